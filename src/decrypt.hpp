@@ -1,0 +1,33 @@
+// Decrypting records: each ciphertext's traced exponentiation, then the
+// plaintext's low byte, the character.
+#pragma once
+
+#include <cstdint>
+
+#include "calculmodulo.hpp"
+#include "input.hpp"
+#include "output.hpp"
+#include "trace.hpp"
+
+namespace etape3 {
+
+// A usable private key: 1 <= n <= 3037000500 and d >= 1.
+struct key {
+    std::int64_t n;
+    std::int64_t d;
+};
+
+inline void decrypt_record(std::int64_t ciphertext, const key& k, output_buffer& out) {
+    const std::int64_t plaintext =
+        calculmodulo(ciphertext, k.d, k.n, [&out](std::int64_t d, std::int64_t nb, std::int64_t r) {
+            write_trace_line(out, d, nb, r);
+        });
+    out.put(static_cast<char>(static_cast<unsigned char>(plaintext & 0xFF)));
+}
+
+// Decrypts every record of `in` into `out`, in order, until the input ends,
+// a read fails or the output fails. What was decrypted is flushed before
+// each wait for input and, when `live`, after every record.
+void decrypt_records(record_reader& in, const key& k, output_buffer& out, bool live);
+
+}  // namespace etape3

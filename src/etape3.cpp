@@ -1,0 +1,120 @@
+// etape3: decrypts Etape4.bin, showing the square-and-multiply arithmetic of
+// every character. This file turns every failure into its message and exit
+// status; the rest of the program only returns them.
+#include <cstdio>
+#include <span>
+#include <string>
+
+#include "command_line.hpp"
+#include "decrypt.hpp"
+#include "input.hpp"
+#include "keys.hpp"
+#include "output.hpp"
+#include "platform.hpp"
+
+namespace etape3 {
+namespace {
+
+constexpr std::string_view program = "etape3";
+constexpr const char* input_file = "Etape4.bin";
+
+constexpr setting_rule modulus_rule{"n", "the modulus", "MODULUS", 1, modulus_max};
+constexpr setting_rule private_exponent_rule = exponent_rule("d");
+
+constexpr std::string_view usage = R"(Usage: etape3 [-n MODULUS] [-d EXPONENT] [-c FILE | --config FILE]
+       etape3 --help | --version
+
+Decrypts Etape4.bin in the current directory: a file of 8-byte records, each
+a little-endian signed 64-bit RSA ciphertext of one character. For every
+record it prints one line per step of right-to-left square-and-multiply,
+  d = <exponent left>, nb = <square>, resultat = <accumulator>
+then the character itself: the low byte of nb^d mod n.
+
+Options:
+  -n MODULUS         the modulus n, from 1 to 3037000500
+  -d EXPONENT        the private exponent d, from 1 to 9223372036854775807
+  -c, --config FILE  read the settings from FILE instead of etape3.conf
+  -h, --help         show this help and exit
+      --version      show the version and exit
+
+Settings file: etape3.conf in the current directory, read when it exists.
+  # the key of the exercise
+  n = 7342553
+  d = 40973
+Blank lines and lines starting with # are ignored; a line "e = ..." (the
+public exponent, for chiffre) is allowed and ignored. Options given on the
+command line take precedence over the file. There is no built-in key.
+
+Exit status:
+  0  the whole file was decrypted (a last incomplete record is ignored,
+     with a warning)
+  1  Etape4.bin could not be read, or the output could not be written
+  2  bad usage or settings: nothing was decrypted
+)";
+
+int report(const failure& error) {
+    std::fprintf(stderr, "%s: %s\n", program.data(), error.message.c_str());
+    return error.status;
+}
+
+// The status once everything is written: a closed pipe ends the program
+// quietly, as it does any filter; any other output failure is reported.
+int finish_output(output_buffer& out, const descriptor_sink& sink) {
+    out.flush();
+    if (!out.failed()) return exit_success;
+    if (platform::is_broken_pipe(sink.error())) return exit_failure;
+    return report({exit_failure, "standard output: " + platform::error_text(sink.error())});
+}
+
+int decrypt_file(const key& k) {
+    const int fd = platform::open_for_reading(input_file);
+    if (fd < 0) return report({exit_failure, std::string(input_file) + ": " + platform::error_text(errno)});
+
+    descriptor_sink sink(platform::standard_output);
+    output_buffer out(sink);
+    record_reader in(fd);
+    decrypt_records(in, k, out, platform::is_terminal(platform::standard_output));
+    platform::close_descriptor(fd);
+
+    if (const int status = finish_output(out, sink); status != exit_success) return status;
+    if (in.error() != 0) {
+        return report({exit_failure, std::string(input_file) + ": " + platform::error_text(in.error())});
+    }
+    if (in.trailing_bytes() > 0) {
+        report({exit_success, "warning: " + std::string(input_file) + " ends with " +
+                                  std::to_string(in.trailing_bytes()) +
+                                  " byte(s) that do not fill an 8-byte record; they were ignored"});
+    }
+    return exit_success;
+}
+
+int print(std::string_view text) {
+    descriptor_sink sink(platform::standard_output);
+    output_buffer out(sink);
+    out.write(text);
+    return finish_output(out, sink);
+}
+
+int run(std::span<char* const> args) {
+    const auto options = parse_command_line(args, program, "nd");
+    if (!options.ok()) return report(options.error());
+    switch (options.value().what) {
+        case command_line::request::help:
+            return print(usage);
+        case command_line::request::version:
+            return print("etape3 " ETAPE3_VERSION "\n");
+        case command_line::request::run:
+            break;
+    }
+    const auto chosen = choose_key(options.value(), modulus_rule, private_exponent_rule);
+    if (!chosen.ok()) return report(chosen.error());
+    return decrypt_file(key{chosen.value().modulus, chosen.value().exponent});
+}
+
+}  // namespace
+}  // namespace etape3
+
+int main(int argc, char** argv) {
+    etape3::platform::use_binary_standard_streams();
+    return etape3::run(std::span<char* const>(argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)));
+}

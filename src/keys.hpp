@@ -1,0 +1,41 @@
+// Choosing the key: each of its two numbers from the command line, else
+// from the settings file, and checked against what the program can use.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "command_line.hpp"
+#include "failure.hpp"
+
+namespace etape3 {
+
+inline constexpr std::string_view default_settings_file = "etape3.conf";
+
+// The largest modulus whose reduced values, below it, multiply without
+// wrapping: (n - 1)^2 <= 2^63 - 1.
+inline constexpr std::int64_t modulus_max = 3037000500;
+
+struct setting_rule {
+    std::string_view name;     // in the file, and the option letter
+    std::string_view meaning;  // for messages: "the modulus"
+    std::string_view metavar;  // for messages: "MODULUS"
+    std::int64_t min;
+    std::int64_t max;
+};
+
+inline constexpr setting_rule exponent_rule(std::string_view name) {
+    return {name, "the exponent", "EXPONENT", 1, INT64_MAX};
+}
+
+struct key_values {
+    std::int64_t modulus;
+    std::int64_t exponent;
+};
+
+// The key from the options in `given` and the settings file it names (or
+// etape3.conf, when present); a missing or unusable setting is an error.
+outcome<key_values> choose_key(const command_line& given, const setting_rule& modulus,
+                               const setting_rule& exponent);
+
+}  // namespace etape3

@@ -1,0 +1,71 @@
+// Buffered output: bytes gather in one fixed buffer and go to a sink in
+// large blocks, or at once when the caller flushes.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace etape3 {
+
+// Where buffered bytes go: a file descriptor in the programs, memory in tests.
+class byte_sink {
+public:
+    virtual ~byte_sink() = default;
+    // Writes all of data; false when that failed.
+    virtual bool write(const char* data, std::size_t size) = 0;
+};
+
+class string_sink final : public byte_sink {
+public:
+    bool write(const char* data, std::size_t size) override {
+        text.append(data, size);
+        return true;
+    }
+    std::string text;
+};
+
+// A file descriptor, such as standard output; keeps the errno of a failure.
+class descriptor_sink final : public byte_sink {
+public:
+    explicit descriptor_sink(int fd) : fd_(fd) {}
+    bool write(const char* data, std::size_t size) override;
+    int error() const { return error_; }
+
+private:
+    int fd_;
+    int error_ = 0;
+};
+
+class output_buffer {
+public:
+    static constexpr std::size_t capacity = std::size_t{1} << 16;
+
+    explicit output_buffer(byte_sink& sink) : sink_(sink) {}
+    output_buffer(const output_buffer&) = delete;
+    output_buffer& operator=(const output_buffer&) = delete;
+
+    // Room for `size` bytes (at most capacity) at the returned position;
+    // commit() then takes the end of what was written there.
+    char* room(std::size_t size) {
+        if (static_cast<std::size_t>(buffer_ + capacity - end_) < size) flush();
+        return end_;
+    }
+    void commit(char* end) { end_ = end; }
+
+    void put(char c) { *room(1) = c, ++end_; }
+    void write(std::string_view text);
+
+    // Hands the buffered bytes to the sink. After the sink's first failure
+    // everything is dropped and failed() stays true.
+    void flush();
+    bool failed() const { return failed_; }
+
+private:
+    byte_sink& sink_;
+    bool failed_ = false;
+    char buffer_[capacity];
+    char* end_ = buffer_;
+};
+
+}  // namespace etape3

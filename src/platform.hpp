@@ -1,0 +1,36 @@
+// The few operating-system calls the programs make, the same on POSIX
+// systems and on Windows, always binary: no line-end translation and no
+// end-of-file byte anywhere.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace etape3::platform {
+
+inline constexpr int standard_input = 0;
+inline constexpr int standard_output = 1;
+
+// Puts the standard streams in binary mode (a no-op outside Windows).
+void use_binary_standard_streams();
+
+bool is_terminal(int fd);
+
+// A descriptor open for reading, or -1 with errno set.
+int open_for_reading(const char* path);
+void close_descriptor(int fd);
+
+// Reads what is available, waiting for at least one byte: the count, 0 at
+// the end of the input, or -1 with errno set.
+std::ptrdiff_t read_some(int fd, void* buffer, std::size_t size);
+
+// Writes everything; false with errno set when that failed.
+bool write_all(int fd, const char* data, std::size_t size);
+
+// The system's text for an errno value.
+std::string error_text(int error);
+
+// errno of a write to a pipe whose reader has gone.
+bool is_broken_pipe(int error);
+
+}  // namespace etape3::platform
