@@ -9,18 +9,20 @@ namespace {
 outcome<std::int64_t> checked(const setting_rule& rule, const std::optional<setting>& value,
                               const std::string& file, bool file_found) {
     const std::string name(rule.name);
-    const std::string allowed = std::string(rule.meaning) + " " + name + " must be from " +
-                                std::to_string(rule.min) + " to " + std::to_string(rule.max);
+    const std::string metavar(rule.metavar);
+    const std::string range = name + " must be from " + std::to_string(rule.min) + " to " +
+                              std::to_string(rule.max);
     if (!value) {
-        return failure{exit_usage, "no " + std::string(rule.meaning) + " " + name + ": give -" +
-                                       name + " " + std::string(rule.metavar) + ", or a line '" +
-                                       name + " = " + std::string(rule.metavar) + "' in " + file +
+        return failure{exit_usage, std::string(rule.meaning) + " " + name + " is missing: give -" +
+                                       name + " " + metavar + ", or a line '" + name + " = " +
+                                       metavar + "' in " + file +
                                        (file_found ? "" : " (there is no such file here)") +
-                                       "; " + allowed};
+                                       "; " + range};
     }
     if (value->value < rule.min || value->value > rule.max) {
         return failure{exit_usage, name + " = " + std::to_string(value->value) + " from " +
-                                       value->origin + " is not usable: " + allowed};
+                                       value->origin + " is not usable: " +
+                                       std::string(rule.meaning) + " " + range};
     }
     return value->value;
 }

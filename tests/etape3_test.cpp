@@ -1,0 +1,236 @@
+// etape3 as a user runs it: the built program in a directory of its own,
+// checked on the bytes of standard output and error and the exit status.
+#include <gtest/gtest.h>
+
+#include "case_name.hpp"
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "program_runner.hpp"
+#include "record.hpp"
+#include "reference.hpp"
+
+namespace {
+
+using testing_support::read_file;
+using testing_support::scratch_directory;
+using testing_support::write_file;
+
+std::string records(const std::vector<std::int64_t>& ciphertexts) {
+    std::string bytes(ciphertexts.size() * etape3::record_size, '\0');
+    for (std::size_t i = 0; i < ciphertexts.size(); ++i) {
+        etape3::write_record(reinterpret_cast<unsigned char*>(&bytes[i * etape3::record_size]),
+                             ciphertexts[i]);
+    }
+    return bytes;
+}
+
+// With d = 1 each record gives one trace line and the plaintext is the
+// ciphertext's remainder, so the expected bytes can be written out.
+TEST(etape3, writes_each_trace_then_the_raw_low_byte_of_the_plaintext) {
+    scratch_directory dir;
+    write_file(dir.work() / "Etape4.bin",
+               records({321, -3, 10, 0, 26, 13, 3037000566, INT64_MIN, INT64_MAX}));
+    const auto got = dir.run("etape3", "-n 3037000500 -d 1");
+    EXPECT_EQ(got.status, 0);
+    EXPECT_EQ(got.err, "");
+    EXPECT_EQ(got.out, std::string("d = 0, nb = 103041, resultat = 321\n"
+                                   "A"
+                                   "d = 0, nb = 9, resultat = -3\n"
+                                   "\xFD"
+                                   "d = 0, nb = 100, resultat = 10\n"
+                                   "\n"
+                                   "d = 0, nb = 0, resultat = 0\n") +
+                           '\0' +
+                           "d = 0, nb = 676, resultat = 26\n"
+                           "\x1A"
+                           "d = 0, nb = 169, resultat = 13\n"
+                           "\r"
+                           // not below n, and its square wraps: not reduced first
+                           "d = 0, nb = -2746047760, resultat = 66\n"
+                           "B"
+                           "d = 0, nb = 0, resultat = -2891526308\n"
+                           "\x5C"
+                           "d = 0, nb = 1, resultat = 2891526307\n"
+                           "\xA3");
+}
+
+TEST(etape3, decrypts_the_whole_records_and_warns_of_a_final_partial_one) {
+    std::mt19937_64 random(7);
+    for (const std::size_t whole : {0, 1, 3}) {
+        for (std::size_t partial = 0; partial < etape3::record_size; ++partial) {
+            SCOPED_TRACE(std::to_string(whole) + " records and " + std::to_string(partial) + " bytes");
+            std::vector<std::int64_t> ciphertexts;
+            std::string expected;
+            for (std::size_t i = 0; i < whole; ++i) {
+                ciphertexts.push_back(static_cast<std::int64_t>(random()));
+                reference::decrypt(ciphertexts.back(), 40973, 7342553, expected);
+            }
+            scratch_directory dir;
+            write_file(dir.work() / "Etape4.bin", records(ciphertexts) + std::string(partial, '\x7F'));
+            write_file(dir.work() / "etape3.conf", "n = 7342553\nd = 40973\n");
+            const auto got = dir.run("etape3", "");
+            EXPECT_EQ(got.status, 0);
+            EXPECT_EQ(got.out, expected);
+            EXPECT_EQ(got.err, partial == 0 ? ""
+                                            : "etape3: warning: Etape4.bin ends with " +
+                                                  std::to_string(partial) +
+                                                  " byte(s) that do not fill an 8-byte record; "
+                                                  "they were ignored\n");
+        }
+    }
+}
+
+struct settings_case {
+    const char* name;
+    const char* conf;  // etape3.conf, or nullptr for none
+    const char* args;
+    const char* out;  // the trace of record 3 under the key chosen
+};
+
+const settings_case settings_cases[] = {
+    {"file", "n = 10\nd = 1\n", "", "d = 0, nb = 9, resultat = 3\n\x03"},
+    {"options", nullptr, "-n 10 -d 1", "d = 0, nb = 9, resultat = 3\n\x03"},
+    {"options_over_file", "n = 100\nd = 5\n", "-n 10 -d 1", "d = 0, nb = 9, resultat = 3\n\x03"},
+    {"one_option_over_file", "n = 100\nd = 1\n", "-n 10", "d = 0, nb = 9, resultat = 3\n\x03"},
+    {"windows_editor_file", "\xEF\xBB\xBFn = 100\r\n\r\nd = 5\r\n", "",
+     "d = 2, nb = 9, resultat = 3\nd = 1, nb = 81, resultat = 3\nd = 0, nb = 61, resultat = 43\n+"},
+    {"public_exponent_ignored", "n = 10\ne = 3\nd = 1\n", "", "d = 0, nb = 9, resultat = 3\n\x03"},
+    {"named_file", "n = 1\nd = 1\n", "--config ../other.conf", "d = 0, nb = 9, resultat = 3\n\x03"},
+};
+
+class etape3_settings : public testing::TestWithParam<settings_case> {};
+
+TEST_P(etape3_settings, choose_the_key) {
+    const settings_case& c = GetParam();
+    scratch_directory dir;
+    write_file(dir.work() / "Etape4.bin", records({3}));
+    if (c.conf != nullptr) write_file(dir.work() / "etape3.conf", c.conf);
+    write_file(dir.root() / "other.conf", "n = 10\nd = 1\n");
+    const auto got = dir.run("etape3", c.args);
+    EXPECT_EQ(got.err, "");
+    EXPECT_EQ(got.status, 0);
+    EXPECT_EQ(got.out, c.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, etape3_settings, testing::ValuesIn(settings_cases),
+                         case_name);
+
+struct refusal_case {
+    const char* name;
+    const char* conf;  // etape3.conf, or nullptr for none
+    const char* args;
+    const char* err;  // the whole of standard error
+};
+
+const refusal_case refusal_cases[] = {
+    {"no_key_no_file", nullptr, "",
+     "etape3: the modulus n is missing: give -n MODULUS, or a line 'n = MODULUS' in etape3.conf "
+     "(there is no such file here); n must be from 1 to 3037000500\n"},
+    {"no_exponent", "n = 7342553\n", "",
+     "etape3: the exponent d is missing: give -d EXPONENT, or a line 'd = EXPONENT' in "
+     "etape3.conf; d must be from 1 to 9223372036854775807\n"},
+    {"modulus_zero", "n = 0\nd = 40973\n", "",
+     "etape3: n = 0 from etape3.conf line 1 is not usable: the modulus n must be from 1 to "
+     "3037000500\n"},
+    {"modulus_negative", nullptr, "-n -7342553 -d 40973",
+     "etape3: n = -7342553 from option -n is not usable: the modulus n must be from 1 to "
+     "3037000500\n"},
+    {"modulus_too_large", nullptr, "-n 3037000501 -d 40973",
+     "etape3: n = 3037000501 from option -n is not usable: the modulus n must be from 1 to "
+     "3037000500\n"},
+    {"exponent_zero", "n = 7342553\n\nd = 0\n", "",
+     "etape3: d = 0 from etape3.conf line 3 is not usable: the exponent d must be from 1 to "
+     "9223372036854775807\n"},
+    {"exponent_negative", nullptr, "-n 7342553 -d -1",
+     "etape3: d = -1 from option -d is not usable: the exponent d must be from 1 to "
+     "9223372036854775807\n"},
+    {"bad_file_even_with_options", "n = 7342553\nd = forty\n", "-n 7342553 -d 40973",
+     "etape3: etape3.conf line 2: the value of d 'forty' is not a decimal integer\n"},
+    {"named_file_missing", nullptr, "-c absent.conf",
+     "etape3: absent.conf: No such file or directory\n"},
+    {"unknown_option", nullptr, "-n 7342553 -d 40973 --verbose",
+     "etape3: unknown option '--verbose'\nTry 'etape3 --help' for more information.\n"},
+    {"option_without_value", nullptr, "-n 7342553 -d",
+     "etape3: option -d needs a value\nTry 'etape3 --help' for more information.\n"},
+    {"stray_argument", nullptr, "-n 7342553 -d 40973 Etape4.bin",
+     "etape3: unexpected argument 'Etape4.bin'\nTry 'etape3 --help' for more information.\n"},
+};
+
+class etape3_refuses : public testing::TestWithParam<refusal_case> {};
+
+TEST_P(etape3_refuses, an_unusable_key_before_reading_anything) {
+    const refusal_case& c = GetParam();
+    scratch_directory dir;
+    write_file(dir.work() / "Etape4.bin", records({3}));
+    if (c.conf != nullptr) write_file(dir.work() / "etape3.conf", c.conf);
+    const auto got = dir.run("etape3", c.args);
+    EXPECT_EQ(got.status, 2);
+    EXPECT_EQ(got.out, "");
+    EXPECT_EQ(got.err, c.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, etape3_refuses, testing::ValuesIn(refusal_cases),
+                         case_name);
+
+TEST(etape3, reports_a_missing_input_file) {
+    scratch_directory dir;
+    const auto got = dir.run("etape3", "-n 7342553 -d 40973");
+    EXPECT_EQ(got.status, 1);
+    EXPECT_EQ(got.out, "");
+    EXPECT_EQ(got.err, "etape3: Etape4.bin: No such file or directory\n");
+}
+
+TEST(etape3, reports_an_input_that_cannot_be_read) {
+    scratch_directory dir;
+    std::filesystem::create_directory(dir.work() / "Etape4.bin");
+    const auto got = dir.run("etape3", "-n 7342553 -d 40973");
+    EXPECT_EQ(got.status, 1);
+    EXPECT_EQ(got.out, "");
+    EXPECT_TRUE(got.err.starts_with("etape3: Etape4.bin: ")) << got.err;
+}
+
+TEST(etape3, shows_help_and_version) {
+    scratch_directory dir;
+    const auto help = dir.run("etape3", "--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.out.starts_with("Usage: etape3 [-n MODULUS] [-d EXPONENT]")) << help.out;
+    EXPECT_NE(help.out.find("Exit status:"), std::string::npos);
+    EXPECT_EQ(help.err, "");
+    const auto version = dir.run("etape3", "--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "etape3 " ETAPE3_VERSION "\n");
+}
+
+#ifndef _WIN32
+
+TEST(etape3, reports_an_output_that_cannot_be_written) {
+    scratch_directory dir;
+    write_file(dir.work() / "Etape4.bin", records({3}));
+    const auto got = dir.run("etape3", "-n 7342553 -d 40973", "", "/dev/full");
+    EXPECT_EQ(got.status, 1);
+    EXPECT_EQ(got.err, "etape3: standard output: No space left on device\n");
+    EXPECT_EQ(dir.run("etape3", "--help", "", "/dev/full").status, 1);
+}
+
+TEST(etape3, ends_quietly_when_the_reader_of_its_output_goes_away) {
+    scratch_directory dir;
+    write_file(dir.work() / "Etape4.bin", records(std::vector<std::int64_t>(20000, 3)));
+    const std::string program = scratch_directory::quote(testing_support::program_path("etape3"));
+    for (const std::string sigpipe : {"", "trap '' PIPE; "}) {
+        SCOPED_TRACE(sigpipe.empty() ? "SIGPIPE kills" : "SIGPIPE ignored");
+        const int status = dir.execute(sigpipe + "(" + program +
+                                       " -n 7342553 -d 40973 2> ../stderr; echo $? > ../status) "
+                                       "| head -c 1000 > /dev/null");
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(read_file(dir.root() / "stderr"), "");
+        EXPECT_NE(read_file(dir.root() / "status"), "0\n");
+    }
+}
+
+#endif
+
+}  // namespace
