@@ -1,5 +1,6 @@
 // Writes integers in decimal into a caller's buffer: the hot path of the
-// trace, where printf's parsing of its format string would dominate.
+// trace, where printf's parsing of its format string would dominate. Digits
+// are made eight at a time in one 64-bit word.
 #pragma once
 
 #include <bit>
@@ -8,85 +9,75 @@
 
 namespace etape3 {
 
-// The longest text write_decimal produces: "-9223372036854775808".
+// Room that write_decimal may use at p: the length of "-9223372036854775808".
 inline constexpr std::size_t decimal_max = 20;
 
 namespace detail {
 
-inline constexpr char digit_pairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
+static_assert(std::endian::native == std::endian::little,
+              "the digit words below are laid out for little-endian stores");
 
-inline constexpr std::uint64_t powers_of_ten[] = {
-    1ULL,
-    10ULL,
-    100ULL,
-    1000ULL,
-    10000ULL,
-    100000ULL,
-    1000000ULL,
-    10000000ULL,
-    100000000ULL,
-    1000000000ULL,
-    10000000000ULL,
-    100000000000ULL,
-    1000000000000ULL,
-    10000000000000ULL,
-    100000000000000ULL,
-    1000000000000000ULL,
-    10000000000000000ULL,
-    100000000000000000ULL,
-    1000000000000000000ULL,
-    10000000000000000000ULL,
+inline constexpr std::uint32_t powers_of_ten[] = {
+    1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000,
 };
 
 // Number of decimal digits of x: log10 from the bit length (1233/4096 is
 // close below log10(2)), corrected by one comparison. x | 1 has the digits
 // of x, and makes 0 count as one digit.
-template <class Unsigned>
-inline int digit_count(Unsigned x) {
-    const auto y = static_cast<Unsigned>(x | 1);
+inline int digit_count(std::uint32_t x) {
+    const std::uint32_t y = x | 1;
     const int guess = (static_cast<int>(std::bit_width(y)) * 1233) >> 12;
     return guess + (y >= powers_of_ten[guess] ? 1 : 0);
 }
 
-// Writes the digits of x so that they end at `end`, two at a time.
-template <class Unsigned>
-inline void write_digits(char* end, Unsigned x) {
-    while (x >= 100) {
-        end -= 2;
-        std::memcpy(end, &digit_pairs[(x % 100) * 2], 2);
-        x /= 100;
-    }
-    if (x >= 10) {
-        std::memcpy(end - 2, &digit_pairs[x * 2], 2);
-    } else {
-        end[-1] = static_cast<char>('0' + x);
-    }
+// The eight ASCII digits of x < 10^8, leading zeros included, first digit in
+// the lowest byte. Each step splits every lane in two with a multiply-shift
+// that divides exactly in its range: 4+4 digits in 32-bit lanes, 2+2 in
+// 16-bit lanes, 1+1 in bytes.
+inline std::uint64_t eight_digits(std::uint32_t x) {
+    const std::uint64_t fours = (x / 10000) | (std::uint64_t{x % 10000} << 32);
+    const std::uint64_t high_pairs = ((fours * 10486) >> 20) & 0x0000007F0000007FULL;
+    const std::uint64_t pairs = high_pairs | ((fours - 100 * high_pairs) << 16);
+    const std::uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000FULL;
+    const std::uint64_t digits = tens | ((pairs - 10 * tens) << 8);
+    return digits + 0x3030303030303030ULL;
 }
 
-template <class Unsigned>
-inline char* write_unsigned(char* p, Unsigned x) {
-    char* end = p + digit_count(x);
-    write_digits(end, x);
-    return end;
+// x < 10^8 without leading zeros. Stores a whole word: needs 8 bytes at p.
+inline char* write_up_to_eight(char* p, std::uint32_t x) {
+    const int count = digit_count(x);
+    const std::uint64_t word = eight_digits(x) >> (8 * (8 - count));
+    std::memcpy(p, &word, sizeof word);
+    return p + count;
+}
+
+inline char* write_eight(char* p, std::uint32_t x) {
+    const std::uint64_t word = eight_digits(x);
+    std::memcpy(p, &word, sizeof word);
+    return p + 8;
+}
+
+inline char* write_unsigned(char* p, std::uint64_t x) {
+    constexpr std::uint64_t e8 = 100000000;
+    if (x < e8) return write_up_to_eight(p, static_cast<std::uint32_t>(x));
+    if (x < e8 * e8) {
+        p = write_up_to_eight(p, static_cast<std::uint32_t>(x / e8));
+    } else {
+        p = write_up_to_eight(p, static_cast<std::uint32_t>(x / (e8 * e8)));
+        p = write_eight(p, static_cast<std::uint32_t>(x / e8 % e8));
+    }
+    return write_eight(p, static_cast<std::uint32_t>(x % e8));
 }
 
 }  // namespace detail
 
-// Writes v as printf's "%lld" would, at p, with no terminator; returns the
-// end. p must have room for decimal_max characters. Magnitudes that fit in
-// 32 bits, as every reduced value of a usable key does, take the cheaper
-// 32-bit arithmetic.
+// Writes v as printf's "%lld" would, at p, with no terminator, and returns
+// the end. It may store up to decimal_max bytes at p, past the end too.
 inline char* write_decimal(char* p, std::int64_t v) {
     auto magnitude = static_cast<std::uint64_t>(v);
     if (v < 0) {
         *p++ = '-';
         magnitude = 0 - magnitude;
-    }
-    if (magnitude <= UINT32_MAX) {
-        return detail::write_unsigned(p, static_cast<std::uint32_t>(magnitude));
     }
     return detail::write_unsigned(p, magnitude);
 }

@@ -17,12 +17,10 @@ struct key {
     std::int64_t d;
 };
 
-inline void decrypt_record(std::int64_t ciphertext, const key& k, output_buffer& out) {
-    const std::int64_t plaintext =
-        calculmodulo(ciphertext, k.d, k.n, [&out](std::int64_t d, std::int64_t nb, std::int64_t r) {
-            write_trace_line(out, d, nb, r);
-        });
-    out.put(static_cast<char>(static_cast<unsigned char>(plaintext & 0xFF)));
+// Writes the record's trace and then its character, the plaintext's low byte.
+inline void decrypt_record(std::int64_t ciphertext, const key& k, trace_writer& trace) {
+    const std::int64_t plaintext = calculmodulo(ciphertext, k.d, k.n, trace);
+    trace.out().put(static_cast<char>(static_cast<unsigned char>(plaintext & 0xFF)));
 }
 
 // Decrypts every record of `in` into `out`, in order, until the input ends,

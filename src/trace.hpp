@@ -2,6 +2,7 @@
 // "d = <d>, nb = <nb>, resultat = <resultat>\n".
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -21,21 +22,52 @@ inline char* write_text(char* p, const char (&text)[N]) {
 }
 }  // namespace detail
 
-// Writes the line at p, which has room for trace_line_max bytes; returns its end.
-inline char* write_trace_line(char* p, std::int64_t d, std::int64_t nb, std::int64_t resultat) {
-    p = detail::write_text(p, "d = ");
-    p = write_decimal(p, d);
-    p = detail::write_text(p, ", nb = ");
-    p = write_decimal(p, nb);
-    p = detail::write_text(p, ", resultat = ");
-    p = write_decimal(p, resultat);
-    *p++ = '\n';
-    return p;
-}
+// Writes trace lines into an output buffer. Most numbers are copied rather
+// than formatted: the exponent printed in an iteration is the same in every
+// record, and the accumulator changes only on the set bits of the exponent,
+// so both keep their last text.
+class trace_writer {
+public:
+    explicit trace_writer(output_buffer& out) : out_(out) {}
 
-inline void write_trace_line(output_buffer& out, std::int64_t d, std::int64_t nb,
-                             std::int64_t resultat) {
-    out.commit(write_trace_line(out.room(trace_line_max), d, nb, resultat));
-}
+    void operator()(std::int64_t d, std::int64_t nb, std::int64_t resultat) {
+        char* p = out_.room(trace_line_max);
+        p = detail::write_text(p, "d = ");
+        // The printed exponent halves every iteration, so its bit width tells the iteration.
+        p = exponents_[std::bit_width(static_cast<std::uint64_t>(d))].write(p, d);
+        p = detail::write_text(p, ", nb = ");
+        p = write_decimal(p, nb);
+        p = detail::write_text(p, ", resultat = ");
+        p = accumulator_.write(p, resultat);
+        *p++ = '\n';
+        out_.commit(p);
+    }
+
+    output_buffer& out() { return out_; }
+
+private:
+    // A value with its text, written again by copying while the value stays.
+    struct remembered_number {
+        std::int64_t value = 0;
+        std::size_t size = 1;
+        char text[decimal_max] = {'0'};
+
+        char* write(char* p, std::int64_t v) {
+            if (v != value) {
+                char* end = write_decimal(p, v);
+                value = v;
+                size = static_cast<std::size_t>(end - p);
+                std::memcpy(text, p, decimal_max);
+                return end;
+            }
+            std::memcpy(p, text, decimal_max);
+            return p + size;
+        }
+    };
+
+    output_buffer& out_;
+    remembered_number exponents_[65];  // by bit width, 0 to 64
+    remembered_number accumulator_;
+};
 
 }  // namespace etape3

@@ -22,10 +22,8 @@ struct traced_power {
 traced_power run(std::int64_t nb, std::int64_t d, std::int64_t n) {
     etape3::string_sink sink;
     etape3::output_buffer out(sink);
-    const std::int64_t result =
-        calculmodulo(nb, d, n, [&out](std::int64_t d2, std::int64_t nb2, std::int64_t r) {
-            etape3::write_trace_line(out, d2, nb2, r);
-        });
+    etape3::trace_writer trace(out);
+    const std::int64_t result = calculmodulo(nb, d, n, trace);
     out.flush();
     return {sink.text, result};
 }

@@ -20,10 +20,11 @@ TEST(decrypt_record, matches_the_model_for_random_keys_and_ciphertexts) {
                             std::max<std::int64_t>(1, static_cast<std::int64_t>(random() >> (1 + random() % 63)))};
         etape3::string_sink sink;
         etape3::output_buffer out(sink);
+        etape3::trace_writer trace(out);
         std::string expected;
         for (int i = 0; i < 20; ++i) {
             const auto ciphertext = static_cast<std::int64_t>(random());
-            etape3::decrypt_record(ciphertext, k, out);
+            etape3::decrypt_record(ciphertext, k, trace);
             reference::decrypt(ciphertext, k.d, k.n, expected);
         }
         out.flush();
