@@ -20,10 +20,6 @@ namespace {
 
 constexpr std::string_view program = "chiffre";
 
-// Every byte value must be below n to come back from decryption unchanged.
-constexpr setting_rule modulus_rule{"n", "the modulus", "MODULUS", 256, modulus_max};
-constexpr setting_rule public_exponent_rule = exponent_rule("e");
-
 constexpr std::string_view usage = R"(Usage: chiffre [-n MODULUS] [-e EXPONENT] [-c FILE | --config FILE] < TEXT > Etape4.bin
        chiffre --help | --version
 
@@ -121,7 +117,7 @@ int run(std::span<char* const> args) {
         case command_line::request::run:
             break;
     }
-    const auto chosen = choose_key(options.value(), modulus_rule, public_exponent_rule);
+    const auto chosen = choose_key(options.value(), encryption_modulus, public_exponent);
     if (!chosen.ok()) return report(chosen.error());
     if (platform::is_terminal(platform::standard_output)) {
         return report({exit_usage,

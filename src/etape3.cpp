@@ -18,9 +18,6 @@ namespace {
 constexpr std::string_view program = "etape3";
 constexpr const char* input_file = "Etape4.bin";
 
-constexpr setting_rule modulus_rule{"n", "the modulus", "MODULUS", 1, modulus_max};
-constexpr setting_rule private_exponent_rule = exponent_rule("d");
-
 constexpr std::string_view usage = R"(Usage: etape3 [-n MODULUS] [-d EXPONENT] [-c FILE | --config FILE]
        etape3 --help | --version
 
@@ -106,7 +103,7 @@ int run(std::span<char* const> args) {
         case command_line::request::run:
             break;
     }
-    const auto chosen = choose_key(options.value(), modulus_rule, private_exponent_rule);
+    const auto chosen = choose_key(options.value(), decryption_modulus, private_exponent);
     if (!chosen.ok()) return report(chosen.error());
     return decrypt_file(key{chosen.value().modulus, chosen.value().exponent});
 }

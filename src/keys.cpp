@@ -34,9 +34,14 @@ outcome<key_values> choose_key(const command_line& given, const setting_rule& mo
     const std::string file = given.config_file.value_or(std::string(default_settings_file));
     const auto from_file = read_settings_file(file, given.config_file.has_value());
     if (!from_file.ok()) return from_file.error();
-    const bool file_found = from_file.value().has_value();
+    return choose_key(given, from_file.value(), file, modulus, exponent);
+}
 
-    settings merged = from_file.value().value_or(settings{});
+outcome<key_values> choose_key(const command_line& given, const std::optional<settings>& from_file,
+                               const std::string& file, const setting_rule& modulus,
+                               const setting_rule& exponent) {
+    const bool file_found = from_file.has_value();
+    settings merged = from_file.value_or(settings{});
     for (const auto* rule : {&modulus, &exponent}) {
         if (const auto& option = *given.given.find(rule->name)) *merged.find(rule->name) = option;
     }

@@ -19,8 +19,8 @@ inline std::int64_t wrapped_product(std::int64_t a, std::int64_t b) {
 
 // Truncated division's remainder: the magnitude's remainder, with the sign of a.
 inline std::int64_t remainder(std::int64_t a, std::int64_t n) {
-    const uint128 magnitude = a < 0 ? -static_cast<int128>(a) : a;
-    const uint128 divisor = n < 0 ? -static_cast<int128>(n) : n;
+    const auto magnitude = static_cast<uint128>(a < 0 ? -static_cast<int128>(a) : a);
+    const auto divisor = static_cast<uint128>(n < 0 ? -static_cast<int128>(n) : n);
     const auto r = static_cast<int128>(magnitude % divisor);
     return static_cast<std::int64_t>(a < 0 ? -r : r);
 }
