@@ -33,7 +33,8 @@ std::string records(const std::vector<std::int64_t>& ciphertexts) {
 TEST(etape3, writes_each_trace_then_the_raw_low_byte_of_the_plaintext) {
     scratch_directory dir;
     write_file(dir.work() / "Etape4.bin",
-               records({321, -3, 10, 0, 26, 13, 3037000566, INT64_MIN, INT64_MAX}));
+               records({321, -3, 10, 0, 26, 13, 3037000566, INT64_MIN, INT64_MAX,
+                        0x0A0D1A0D0A1A0D0A}));
     const auto got = dir.run("etape3", "-n 3037000500 -d 1");
     EXPECT_EQ(got.status, 0);
     EXPECT_EQ(got.err, "");
@@ -55,7 +56,10 @@ TEST(etape3, writes_each_trace_then_the_raw_low_byte_of_the_plaintext) {
                            "d = 0, nb = 0, resultat = -2891526308\n"
                            "\x5C"
                            "d = 0, nb = 1, resultat = 2891526307\n"
-                           "\xA3");
+                           "\xA3"
+                           // a record of line-end and end-of-file bytes, read whole
+                           "d = 0, nb = 2375430568, resultat = 622914346\n"
+                           "*");
 }
 
 TEST(etape3, decrypts_the_whole_records_and_warns_of_a_final_partial_one) {
