@@ -38,8 +38,10 @@ int main(int argc, char** argv) {
     unsigned char record[8];
     while (std::fread(record, 8, 1, in) == 1) {
         std::uint64_t value = 0;
-        for (int i = 0; i < 8; ++i) value |= std::uint64_t{record[i]} << (8 * i);
-        std::putchar(static_cast<unsigned char>(calculmodulo(static_cast<std::int64_t>(value), d, n)));
+        for (int i = 0; i < 8; ++i)
+            value |= std::uint64_t{record[i]} << (8 * i);
+        std::putchar(
+            static_cast<unsigned char>(calculmodulo(static_cast<std::int64_t>(value), d, n)));
     }
     std::fclose(in);
     return 0;

@@ -10,7 +10,7 @@
 namespace {
 
 class discard_sink final : public etape3::byte_sink {
-public:
+  public:
     bool write(const char* data, std::size_t size) override {
         benchmark::DoNotOptimize(data);
         bytes += size;
@@ -22,7 +22,8 @@ public:
 void decrypt_records(benchmark::State& state, etape3::key k) {
     std::mt19937_64 random(3);
     std::vector<std::int64_t> ciphertexts(4096);
-    for (auto& c : ciphertexts) c = static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(k.n));
+    for (auto& c : ciphertexts)
+        c = static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(k.n));
     discard_sink sink;
     etape3::output_buffer out(sink);
     etape3::trace_writer trace(out);

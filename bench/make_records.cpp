@@ -26,8 +26,10 @@ int main(int argc, char** argv) {
     for (long long i = 0; i < count; ++i) {
         std::int64_t c;
         if (text) {
-            const auto m = static_cast<unsigned char>(sentence[static_cast<std::size_t>(i) % sentence.size()]);
-            c = etape3::calculmodulo(m, 3715013, 7342553, [](std::int64_t, std::int64_t, std::int64_t) {});
+            const auto m =
+                static_cast<unsigned char>(sentence[static_cast<std::size_t>(i) % sentence.size()]);
+            c = etape3::calculmodulo(m, 3715013, 7342553,
+                                     [](std::int64_t, std::int64_t, std::int64_t) {});
         } else {
             c = static_cast<std::int64_t>(random());
         }

@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         start = end + 1;
     }
     std::vector<char*> args;
-    for (std::size_t i = 1; i < pieces.size(); ++i) args.push_back(pieces[i].data());
+    for (std::size_t i = 1; i < pieces.size(); ++i)
+        args.push_back(pieces[i].data());
 
     const auto options = etape3::parse_command_line(args, "etape3", "nd");
     if (!options.ok()) {

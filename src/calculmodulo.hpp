@@ -14,7 +14,9 @@ constexpr std::int64_t produit(std::int64_t a, std::int64_t b) {
 
 // Truncated remainder, with the sign of the dividend. INT64_MIN % -1 would
 // trap on x86-64; every remainder by -1 is 0, so it never gets computed.
-constexpr std::int64_t reste(std::int64_t a, std::int64_t n) { return n == -1 ? 0 : a % n; }
+constexpr std::int64_t reste(std::int64_t a, std::int64_t n) {
+    return n == -1 ? 0 : a % n;
+}
 
 // Raises nb to the power d modulo n (n != 0). After every iteration,
 // trace(d, nb, resultat) receives the halved exponent, the new square and

@@ -20,7 +20,8 @@ namespace {
 
 constexpr std::string_view program = "chiffre";
 
-constexpr std::string_view usage = R"(Usage: chiffre [-n MODULUS] [-e EXPONENT] [-c FILE | --config FILE] < TEXT > Etape4.bin
+constexpr std::string_view usage =
+    R"(Usage: chiffre [-n MODULUS] [-e EXPONENT] [-c FILE | --config FILE] < TEXT > Etape4.bin
        chiffre --help | --version
 
 Encrypts standard input for etape3, one byte at a time with textbook RSA:
@@ -132,5 +133,6 @@ int run(std::span<char* const> args) {
 
 int main(int argc, char** argv) {
     etape3::platform::use_binary_standard_streams();
-    return etape3::run(std::span<char* const>(argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)));
+    return etape3::run(
+        std::span<char* const>(argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)));
 }

@@ -5,7 +5,8 @@ namespace etape3 {
 namespace {
 
 failure usage_error(std::string_view program, const std::string& problem) {
-    return {exit_usage, problem + "\nTry '" + std::string(program) + " --help' for more information."};
+    return {exit_usage,
+            problem + "\nTry '" + std::string(program) + " --help' for more information."};
 }
 
 }  // namespace
@@ -38,7 +39,8 @@ outcome<command_line> parse_command_line(std::span<char* const> args, std::strin
         };
 
         if (option == "--help" || option == "-h") {
-            if (value) return usage_error(program, "option " + std::string(option) + " takes no value");
+            if (value)
+                return usage_error(program, "option " + std::string(option) + " takes no value");
             result.what = command_line::request::help;
             return result;
         }
@@ -53,7 +55,8 @@ outcome<command_line> parse_command_line(std::span<char* const> args, std::strin
             result.config_file = std::string(*value);
             continue;
         }
-        if (option.size() == 2 && option[0] == '-' && letters.find(option[1]) != std::string_view::npos) {
+        if (option.size() == 2 && option[0] == '-' &&
+            letters.find(option[1]) != std::string_view::npos) {
             if (!take_value()) return missing_value();
             std::optional<setting>* slot = result.given.find(option.substr(1));
             if (slot->has_value()) {
@@ -61,7 +64,9 @@ outcome<command_line> parse_command_line(std::span<char* const> args, std::strin
             }
             std::int64_t parsed = 0;
             if (const auto syntax = parse_integer(*value, parsed); syntax != integer_syntax::ok) {
-                return usage_error(program, integer_problem(syntax, "the value of option " + std::string(option), *value));
+                return usage_error(
+                    program,
+                    integer_problem(syntax, "the value of option " + std::string(option), *value));
             }
             *slot = setting{parsed, "option " + std::string(option)};
             continue;

@@ -18,7 +18,8 @@ namespace {
 constexpr std::string_view program = "etape3";
 constexpr const char* input_file = "Etape4.bin";
 
-constexpr std::string_view usage = R"(Usage: etape3 [-n MODULUS] [-d EXPONENT] [-c FILE | --config FILE]
+constexpr std::string_view usage =
+    R"(Usage: etape3 [-n MODULUS] [-d EXPONENT] [-c FILE | --config FILE]
        etape3 --help | --version
 
 Decrypts Etape4.bin in the current directory: a file of 8-byte records, each
@@ -65,7 +66,8 @@ int finish_output(output_buffer& out, const descriptor_sink& sink) {
 
 int decrypt_file(const key& k) {
     const int fd = platform::open_for_reading(input_file);
-    if (fd < 0) return report({exit_failure, std::string(input_file) + ": " + platform::error_text(errno)});
+    if (fd < 0)
+        return report({exit_failure, std::string(input_file) + ": " + platform::error_text(errno)});
 
     descriptor_sink sink(platform::standard_output);
     output_buffer out(sink);
@@ -75,7 +77,8 @@ int decrypt_file(const key& k) {
 
     if (const int status = finish_output(out, sink); status != exit_success) return status;
     if (in.error() != 0) {
-        return report({exit_failure, std::string(input_file) + ": " + platform::error_text(in.error())});
+        return report(
+            {exit_failure, std::string(input_file) + ": " + platform::error_text(in.error())});
     }
     if (in.trailing_bytes() > 0) {
         report({exit_success, "warning: " + std::string(input_file) + " ends with " +
@@ -113,5 +116,6 @@ int run(std::span<char* const> args) {
 
 int main(int argc, char** argv) {
     etape3::platform::use_binary_standard_streams();
-    return etape3::run(std::span<char* const>(argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)));
+    return etape3::run(
+        std::span<char* const>(argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)));
 }

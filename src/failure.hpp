@@ -22,7 +22,7 @@ struct failure {
 // Either a value or the failure that prevented it.
 template <class T>
 class outcome {
-public:
+  public:
     outcome(T value) : state_(std::move(value)) {}
     outcome(failure error) : state_(std::move(error)) {}
 
@@ -31,7 +31,7 @@ public:
     const T& value() const { return std::get<T>(state_); }
     const failure& error() const { return std::get<failure>(state_); }
 
-private:
+  private:
     std::variant<T, failure> state_;
 };
 

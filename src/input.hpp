@@ -9,7 +9,7 @@
 namespace etape3 {
 
 class record_reader {
-public:
+  public:
     // Reads from fd, which stays the caller's to close.
     explicit record_reader(int fd) : fd_(fd) {}
     record_reader(const record_reader&) = delete;
@@ -24,7 +24,7 @@ public:
     std::size_t trailing_bytes() const { return kept_; }
     int error() const { return error_; }
 
-private:
+  private:
     static constexpr std::size_t capacity = std::size_t{1} << 16;
 
     int fd_;

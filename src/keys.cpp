@@ -10,19 +10,18 @@ outcome<std::int64_t> checked(const setting_rule& rule, const std::optional<sett
                               const std::string& file, bool file_found) {
     const std::string name(rule.name);
     const std::string metavar(rule.metavar);
-    const std::string range = name + " must be from " + std::to_string(rule.min) + " to " +
-                              std::to_string(rule.max);
+    const std::string range =
+        name + " must be from " + std::to_string(rule.min) + " to " + std::to_string(rule.max);
     if (!value) {
-        return failure{exit_usage, std::string(rule.meaning) + " " + name + " is missing: give -" +
-                                       name + " " + metavar + ", or a line '" + name + " = " +
-                                       metavar + "' in " + file +
-                                       (file_found ? "" : " (there is no such file here)") +
-                                       "; " + range};
+        return failure{exit_usage,
+                       std::string(rule.meaning) + " " + name + " is missing: give -" + name + " " +
+                           metavar + ", or a line '" + name + " = " + metavar + "' in " + file +
+                           (file_found ? "" : " (there is no such file here)") + "; " + range};
     }
     if (value->value < rule.min || value->value > rule.max) {
-        return failure{exit_usage, name + " = " + std::to_string(value->value) + " from " +
-                                       value->origin + " is not usable: " +
-                                       std::string(rule.meaning) + " " + range};
+        return failure{exit_usage,
+                       name + " = " + std::to_string(value->value) + " from " + value->origin +
+                           " is not usable: " + std::string(rule.meaning) + " " + range};
     }
     return value->value;
 }

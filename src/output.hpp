@@ -10,14 +10,14 @@ namespace etape3 {
 
 // Where buffered bytes go: a file descriptor in the programs, memory in tests.
 class byte_sink {
-public:
+  public:
     virtual ~byte_sink() = default;
     // Writes all of data; false when that failed.
     virtual bool write(const char* data, std::size_t size) = 0;
 };
 
 class string_sink final : public byte_sink {
-public:
+  public:
     bool write(const char* data, std::size_t size) override {
         text.append(data, size);
         return true;
@@ -27,18 +27,18 @@ public:
 
 // A file descriptor, such as standard output; keeps the errno of a failure.
 class descriptor_sink final : public byte_sink {
-public:
+  public:
     explicit descriptor_sink(int fd) : fd_(fd) {}
     bool write(const char* data, std::size_t size) override;
     int error() const { return error_; }
 
-private:
+  private:
     int fd_;
     int error_ = 0;
 };
 
 class output_buffer {
-public:
+  public:
     static constexpr std::size_t capacity = std::size_t{1} << 16;
 
     explicit output_buffer(byte_sink& sink) : sink_(sink) {}
@@ -61,7 +61,7 @@ public:
     void flush();
     bool failed() const { return failed_; }
 
-private:
+  private:
     byte_sink& sink_;
     bool failed_ = false;
     char buffer_[capacity];

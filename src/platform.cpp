@@ -17,14 +17,21 @@ namespace etape3::platform {
 #ifdef _WIN32
 
 void use_binary_standard_streams() {
-    for (int fd : {0, 1, 2}) _setmode(fd, _O_BINARY);
+    for (int fd : {0, 1, 2})
+        _setmode(fd, _O_BINARY);
 }
 
-bool is_terminal(int fd) { return _isatty(fd) != 0; }
+bool is_terminal(int fd) {
+    return _isatty(fd) != 0;
+}
 
-int open_for_reading(const char* path) { return _open(path, _O_RDONLY | _O_BINARY); }
+int open_for_reading(const char* path) {
+    return _open(path, _O_RDONLY | _O_BINARY);
+}
 
-void close_descriptor(int fd) { _close(fd); }
+void close_descriptor(int fd) {
+    _close(fd);
+}
 
 std::ptrdiff_t read_some(int fd, void* buffer, std::size_t size) {
     return _read(fd, buffer, static_cast<unsigned>(size < INT_MAX ? size : INT_MAX));
@@ -44,26 +51,34 @@ bool write_all(int fd, const char* data, std::size_t size) {
     return true;
 }
 
-bool is_broken_pipe(int error) { return error == EPIPE || error == EINVAL; }
+bool is_broken_pipe(int error) {
+    return error == EPIPE || error == EINVAL;
+}
 
 #else
 
 void use_binary_standard_streams() {}
 
-bool is_terminal(int fd) { return isatty(fd) != 0; }
+bool is_terminal(int fd) {
+    return isatty(fd) != 0;
+}
 
 int open_for_reading(const char* path) {
     int fd;
-    do fd = open(path, O_RDONLY | O_CLOEXEC);
+    do
+        fd = open(path, O_RDONLY | O_CLOEXEC);
     while (fd < 0 && errno == EINTR);  // opening a FIFO waits for its writer
     return fd;
 }
 
-void close_descriptor(int fd) { close(fd); }
+void close_descriptor(int fd) {
+    close(fd);
+}
 
 std::ptrdiff_t read_some(int fd, void* buffer, std::size_t size) {
     ssize_t got;
-    do got = read(fd, buffer, size);
+    do
+        got = read(fd, buffer, size);
     while (got < 0 && errno == EINTR);
     return got;
 }
@@ -85,10 +100,14 @@ bool write_all(int fd, const char* data, std::size_t size) {
     return true;
 }
 
-bool is_broken_pipe(int error) { return error == EPIPE; }
+bool is_broken_pipe(int error) {
+    return error == EPIPE;
+}
 
 #endif
 
-std::string error_text(int error) { return std::strerror(error); }
+std::string error_text(int error) {
+    return std::strerror(error);
+}
 
 }  // namespace etape3::platform

@@ -44,7 +44,8 @@ std::optional<setting>* settings::find(std::string_view name) {
 
 integer_syntax parse_integer(std::string_view text, std::int64_t& value) {
     std::string_view digits = text;
-    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) digits.remove_prefix(1);
+    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-'))
+        digits.remove_prefix(1);
     if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) {
         return integer_syntax::not_integer;
     }
@@ -96,7 +97,8 @@ outcome<settings> parse_settings(std::string_view text, std::string_view file_na
         if (line.empty() || line.front() == '#') continue;
         const auto equals = line.find('=');
         if (equals == std::string_view::npos) {
-            return bad_line(file_name, number, "expected a setting 'name = value', found " + quoted(line));
+            return bad_line(file_name, number,
+                            "expected a setting 'name = value', found " + quoted(line));
         }
         const std::string_view name = trim(line.substr(0, equals));
         const std::string_view value = trim(line.substr(equals + 1));

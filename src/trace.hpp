@@ -27,7 +27,7 @@ inline char* write_text(char* p, const char (&text)[N]) {
 // record, and the accumulator changes only on the set bits of the exponent,
 // so both keep their last text.
 class trace_writer {
-public:
+  public:
     explicit trace_writer(output_buffer& out) : out_(out) {}
 
     void operator()(std::int64_t d, std::int64_t nb, std::int64_t resultat) {
@@ -45,7 +45,7 @@ public:
 
     output_buffer& out() { return out_; }
 
-private:
+  private:
     // A value with its text, written again by copying while the value stays.
     struct remembered_number {
         std::int64_t value = 0;

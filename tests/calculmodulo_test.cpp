@@ -93,8 +93,7 @@ TEST_P(power, traces_every_iteration_and_returns_the_accumulator) {
     EXPECT_EQ(got.result, c.result);
 }
 
-INSTANTIATE_TEST_SUITE_P(cases, power, testing::ValuesIn(power_cases),
-                         case_name);
+INSTANTIATE_TEST_SUITE_P(cases, power, testing::ValuesIn(power_cases), case_name);
 
 std::size_t line_count(const std::string& text) {
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
@@ -107,10 +106,12 @@ TEST(power_lines, one_per_binary_digit_of_the_exponent_whatever_the_base_and_mod
     } exponents[] = {{1, 1}, {2, 2}, {40973, 16}, {INT64_MAX, 63}};
     for (const auto& e : exponents) {
         for (const std::int64_t nb : {std::int64_t{0}, std::int64_t{-5}, INT64_MIN, INT64_MAX}) {
-            for (const std::int64_t n : {std::int64_t{1}, std::int64_t{7342553}, std::int64_t{-1}}) {
+            for (const std::int64_t n :
+                 {std::int64_t{1}, std::int64_t{7342553}, std::int64_t{-1}}) {
                 const std::string trace = run(nb, e.d, n).trace;
                 EXPECT_EQ(line_count(trace), e.digits) << "d=" << e.d << " nb=" << nb << " n=" << n;
-                EXPECT_TRUE(trace.ends_with("\n") && trace.substr(trace.rfind("\nd = ") + 1).starts_with("d = 0,"))
+                EXPECT_TRUE(trace.ends_with("\n") &&
+                            trace.substr(trace.rfind("\nd = ") + 1).starts_with("d = 0,"))
                     << trace;
             }
         }

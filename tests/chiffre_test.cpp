@@ -18,7 +18,8 @@ using testing_support::write_file;
 
 std::string every_byte_value() {
     std::string text;
-    for (int m = 0; m < 256; ++m) text += static_cast<char>(m);
+    for (int m = 0; m < 256; ++m)
+        text += static_cast<char>(m);
     return text;
 }
 
@@ -33,8 +34,9 @@ TEST_P(round_trip, shows_every_byte_after_its_trace) {
     scratch_directory dir;
     const std::string text = every_byte_value();
     write_file(dir.root() / "text", text);
-    write_file(dir.work() / "etape3.conf", "n = " + std::to_string(k.n) + "\ne = " +
-                                               std::to_string(k.e) + "\nd = " + std::to_string(k.d) + "\n");
+    write_file(dir.work() / "etape3.conf", "n = " + std::to_string(k.n) +
+                                               "\ne = " + std::to_string(k.e) +
+                                               "\nd = " + std::to_string(k.d) + "\n");
     const auto encrypted = dir.run("chiffre", "", (dir.root() / "text").string(), "Etape4.bin");
     ASSERT_EQ(encrypted.status, 0) << encrypted.err;
     EXPECT_EQ(encrypted.err, "");
@@ -43,8 +45,8 @@ TEST_P(round_trip, shows_every_byte_after_its_trace) {
     ASSERT_EQ(bytes.size(), text.size() * etape3::record_size);
     std::string expected;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const std::int64_t c =
-            etape3::record_value(reinterpret_cast<const unsigned char*>(&bytes[i * etape3::record_size]));
+        const std::int64_t c = etape3::record_value(
+            reinterpret_cast<const unsigned char*>(&bytes[i * etape3::record_size]));
         EXPECT_GE(c, 0);
         EXPECT_LT(c, k.n);
         reference::power(c, k.d, k.n, expected);
@@ -98,8 +100,7 @@ TEST_P(chiffre_refuses, an_unusable_key) {
     EXPECT_EQ(got.err, c.err);
 }
 
-INSTANTIATE_TEST_SUITE_P(cases, chiffre_refuses, testing::ValuesIn(refusal_cases),
-                         case_name);
+INSTANTIATE_TEST_SUITE_P(cases, chiffre_refuses, testing::ValuesIn(refusal_cases), case_name);
 
 TEST(chiffre, ignores_the_private_exponent_of_the_settings_file) {
     scratch_directory dir;
@@ -117,9 +118,21 @@ TEST(chiffre, ignores_the_private_exponent_of_the_settings_file) {
 TEST(chiffre, reports_an_output_that_cannot_be_written) {
     scratch_directory dir;
     write_file(dir.root() / "text", "abc");
-    const auto got = dir.run("chiffre", "-n 3233 -e 17", (dir.root() / "text").string(), "/dev/full");
+    const auto got =
+        dir.run("chiffre", "-n 3233 -e 17", (dir.root() / "text").string(), "/dev/full");
     EXPECT_EQ(got.status, 1);
     EXPECT_EQ(got.err, "chiffre: standard output: No space left on device\n");
+}
+
+TEST(chiffre, refuses_to_write_records_to_a_terminal) {
+    scratch_directory dir;
+    const std::string program = scratch_directory::quote(testing_support::program_path("chiffre"));
+    // script(1) runs the command with a terminal as its standard output.
+    const int status = dir.execute("script -qec '" + program +
+                                   " -n 3233 -e 17 < /dev/null' /dev/null > ../terminal");
+    EXPECT_EQ(status, 2);
+    EXPECT_NE(read_file(dir.root() / "terminal").find("chiffre: standard output is a terminal"),
+              std::string::npos);
 }
 #endif
 
@@ -140,7 +153,9 @@ TEST(example, decrypts_to_its_sentence) {
         sentence += static_cast<char>(reference::power(c, 40973, 7342553, expected));
         expected += sentence.back();
     }
-    EXPECT_EQ(sentence, "Bravo ! Vous avez d\xC3\xA9" "chiffr\xC3\xA9 le message, un caract\xC3\xA8re \xC3\xA0 la fois.\n");
+    EXPECT_EQ(sentence,
+              "Bravo ! Vous avez d\xC3\xA9"
+              "chiffr\xC3\xA9 le message, un caract\xC3\xA8re \xC3\xA0 la fois.\n");
     const auto got = dir.run("etape3", "");
     EXPECT_EQ(got.status, 0);
     EXPECT_EQ(got.err, "");

@@ -33,20 +33,68 @@ const options_case options_cases[] = {
     {"config_long", {"--config", "my.conf", "-d", "3"}, run, none, 3, "my.conf", nullptr},
     {"config_equals", {"--config=my.conf"}, run, none, none, "my.conf", nullptr},
     {"help", {"--help"}, command_line::request::help, none, none, none, nullptr},
-    {"help_short_after_options", {"-n", "5", "-h"}, command_line::request::help, 5, none, none, nullptr},
-    {"help_before_bad_option", {"--help", "--bogus"}, command_line::request::help, none, none, none, nullptr},
+    {"help_short_after_options",
+     {"-n", "5", "-h"},
+     command_line::request::help,
+     5,
+     none,
+     none,
+     nullptr},
+    {"help_before_bad_option",
+     {"--help", "--bogus"},
+     command_line::request::help,
+     none,
+     none,
+     none,
+     nullptr},
     {"version", {"--version"}, command_line::request::version, none, none, none, nullptr},
-    {"unknown_option", {"-x"}, run, none, none, none, "unknown option '-x'\nTry 'etape3 --help' for more information."},
+    {"unknown_option",
+     {"-x"},
+     run,
+     none,
+     none,
+     none,
+     "unknown option '-x'\nTry 'etape3 --help' for more information."},
     {"other_program_letter", {"-e", "5"}, run, none, none, none, "unknown option '-e'"},
     {"unknown_long_option", {"--modulus=5"}, run, none, none, none, "unknown option '--modulus'"},
-    {"missing_value", {"-d", "5", "-n"}, run, none, none, none, "option -n needs a value\nTry 'etape3 --help'"},
+    {"missing_value",
+     {"-d", "5", "-n"},
+     run,
+     none,
+     none,
+     none,
+     "option -n needs a value\nTry 'etape3 --help'"},
     {"missing_config", {"--config"}, run, none, none, none, "option --config needs a value"},
-    {"stray_argument", {"Etape4.bin"}, run, none, none, none, "unexpected argument 'Etape4.bin'\nTry"},
+    {"stray_argument",
+     {"Etape4.bin"},
+     run,
+     none,
+     none,
+     none,
+     "unexpected argument 'Etape4.bin'\nTry"},
     {"lone_dash", {"-"}, run, none, none, none, "unexpected argument '-'"},
-    {"not_a_number", {"-n", "0x10"}, run, none, none, none, "the value of option -n '0x10' is not a decimal integer\nTry"},
-    {"overflow", {"-d", "9223372036854775808"}, run, none, none, none, "is outside the 64-bit range"},
+    {"not_a_number",
+     {"-n", "0x10"},
+     run,
+     none,
+     none,
+     none,
+     "the value of option -n '0x10' is not a decimal integer\nTry"},
+    {"overflow",
+     {"-d", "9223372036854775808"},
+     run,
+     none,
+     none,
+     none,
+     "is outside the 64-bit range"},
     {"given_twice", {"-n", "5", "-n", "6"}, run, none, none, none, "option -n is given twice"},
-    {"config_twice", {"-c", "a", "--config", "b"}, run, none, none, none, "the settings file is given twice"},
+    {"config_twice",
+     {"-c", "a", "--config", "b"},
+     run,
+     none,
+     none,
+     none,
+     "the settings file is given twice"},
     {"help_with_value", {"--help=yes"}, run, none, none, none, "option --help takes no value"},
 };
 
@@ -56,12 +104,14 @@ TEST_P(options, are_read_into_settings_or_refused_with_a_hint) {
     const options_case& c = GetParam();
     std::vector<char*> argv;
     std::vector<std::string> args = c.args;
-    for (auto& a : args) argv.push_back(a.data());
+    for (auto& a : args)
+        argv.push_back(a.data());
     const auto parsed = etape3::parse_command_line(argv, "etape3", "nd");
     if (c.error != nullptr) {
         ASSERT_FALSE(parsed.ok());
         EXPECT_EQ(parsed.error().status, etape3::exit_usage);
-        EXPECT_NE(parsed.error().message.find(c.error), std::string::npos) << parsed.error().message;
+        EXPECT_NE(parsed.error().message.find(c.error), std::string::npos)
+            << parsed.error().message;
         return;
     }
     ASSERT_TRUE(parsed.ok()) << parsed.error().message;
@@ -75,7 +125,6 @@ TEST_P(options, are_read_into_settings_or_refused_with_a_hint) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(cases, options, testing::ValuesIn(options_cases),
-                         case_name);
+INSTANTIATE_TEST_SUITE_P(cases, options, testing::ValuesIn(options_cases), case_name);
 
 }  // namespace

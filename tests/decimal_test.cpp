@@ -25,11 +25,13 @@ std::string expected(std::int64_t v) {
 std::vector<std::int64_t> boundaries() {
     std::vector<std::int64_t> values = {0, INT64_MIN, INT64_MIN + 1, INT64_MAX};
     for (std::uint64_t p = 1; p <= UINT64_C(1000000000000000000); p *= 10) {
-        for (const std::uint64_t v : {p - 1, p, p + 1}) values.push_back(static_cast<std::int64_t>(v));
+        for (const std::uint64_t v : {p - 1, p, p + 1})
+            values.push_back(static_cast<std::int64_t>(v));
     }
     for (int bit = 0; bit < 63; ++bit) {
         const std::int64_t p = std::int64_t{1} << bit;
-        for (const std::int64_t v : {p - 1, p, p + 1}) values.push_back(v);
+        for (const std::int64_t v : {p - 1, p, p + 1})
+            values.push_back(v);
     }
     const std::size_t positives = values.size();
     for (std::size_t i = 0; i < positives; ++i) {
@@ -39,7 +41,8 @@ std::vector<std::int64_t> boundaries() {
 }
 
 TEST(write_decimal, matches_to_chars_at_every_boundary) {
-    for (const std::int64_t v : boundaries()) EXPECT_EQ(formatted(v), expected(v)) << v;
+    for (const std::int64_t v : boundaries())
+        EXPECT_EQ(formatted(v), expected(v)) << v;
 }
 
 TEST(write_decimal, matches_to_chars_on_random_values_of_every_length) {

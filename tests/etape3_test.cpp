@@ -9,6 +9,13 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include "program_runner.hpp"
 #include "record.hpp"
 #include "reference.hpp"
@@ -32,9 +39,8 @@ std::string records(const std::vector<std::int64_t>& ciphertexts) {
 // ciphertext's remainder, so the expected bytes can be written out.
 TEST(etape3, writes_each_trace_then_the_raw_low_byte_of_the_plaintext) {
     scratch_directory dir;
-    write_file(dir.work() / "Etape4.bin",
-               records({321, -3, 10, 0, 26, 13, 3037000566, INT64_MIN, INT64_MAX,
-                        0x0A0D1A0D0A1A0D0A}));
+    write_file(dir.work() / "Etape4.bin", records({321, -3, 10, 0, 26, 13, 3037000566, INT64_MIN,
+                                                   INT64_MAX, 0x0A0D1A0D0A1A0D0A}));
     const auto got = dir.run("etape3", "-n 3037000500 -d 1");
     EXPECT_EQ(got.status, 0);
     EXPECT_EQ(got.err, "");
@@ -66,7 +72,8 @@ TEST(etape3, decrypts_the_whole_records_and_warns_of_a_final_partial_one) {
     std::mt19937_64 random(7);
     for (const std::size_t whole : {0, 1, 3}) {
         for (std::size_t partial = 0; partial < etape3::record_size; ++partial) {
-            SCOPED_TRACE(std::to_string(whole) + " records and " + std::to_string(partial) + " bytes");
+            SCOPED_TRACE(std::to_string(whole) + " records and " + std::to_string(partial) +
+                         " bytes");
             std::vector<std::int64_t> ciphertexts;
             std::string expected;
             for (std::size_t i = 0; i < whole; ++i) {
@@ -74,7 +81,8 @@ TEST(etape3, decrypts_the_whole_records_and_warns_of_a_final_partial_one) {
                 reference::decrypt(ciphertexts.back(), 40973, 7342553, expected);
             }
             scratch_directory dir;
-            write_file(dir.work() / "Etape4.bin", records(ciphertexts) + std::string(partial, '\x7F'));
+            write_file(dir.work() / "Etape4.bin",
+                       records(ciphertexts) + std::string(partial, '\x7F'));
             write_file(dir.work() / "etape3.conf", "n = 7342553\nd = 40973\n");
             const auto got = dir.run("etape3", "");
             EXPECT_EQ(got.status, 0);
@@ -120,8 +128,7 @@ TEST_P(etape3_settings, choose_the_key) {
     EXPECT_EQ(got.out, c.out);
 }
 
-INSTANTIATE_TEST_SUITE_P(cases, etape3_settings, testing::ValuesIn(settings_cases),
-                         case_name);
+INSTANTIATE_TEST_SUITE_P(cases, etape3_settings, testing::ValuesIn(settings_cases), case_name);
 
 struct refusal_case {
     const char* name;
@@ -177,8 +184,7 @@ TEST_P(etape3_refuses, an_unusable_key_before_reading_anything) {
     EXPECT_EQ(got.err, c.err);
 }
 
-INSTANTIATE_TEST_SUITE_P(cases, etape3_refuses, testing::ValuesIn(refusal_cases),
-                         case_name);
+INSTANTIATE_TEST_SUITE_P(cases, etape3_refuses, testing::ValuesIn(refusal_cases), case_name);
 
 TEST(etape3, reports_a_missing_input_file) {
     scratch_directory dir;
@@ -233,6 +239,40 @@ TEST(etape3, ends_quietly_when_the_reader_of_its_output_goes_away) {
         EXPECT_EQ(read_file(dir.root() / "stderr"), "");
         EXPECT_NE(read_file(dir.root() / "status"), "0\n");
     }
+}
+
+// Etape4.bin may be a FIFO that a producer fills slowly: each record's
+// output must arrive before the next record is written.
+TEST(etape3, writes_each_record_as_soon_as_it_arrives) {
+    scratch_directory dir;
+    const auto fifo = dir.work() / "Etape4.bin";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string command = "cd " + scratch_directory::quote(dir.work()) + " && " +
+                                scratch_directory::quote(testing_support::program_path("etape3")) +
+                                " -n 10 -d 1";
+    FILE* output = popen(command.c_str(), "r");
+    ASSERT_NE(output, nullptr);
+    const int producer = open(fifo.c_str(), O_WRONLY);
+    ASSERT_GE(producer, 0);
+    for (const std::int64_t c : {3, 7}) {
+        const std::string record = records({c});
+        ASSERT_EQ(write(producer, record.data(), record.size()), 8);
+        const std::string expected = "d = 0, nb = " + std::to_string(c * c % 10) +
+                                     ", resultat = " + std::to_string(c) + "\n" +
+                                     static_cast<char>(c);
+        std::string got;
+        while (got.size() < expected.size()) {
+            pollfd ready{fileno(output), POLLIN, 0};
+            ASSERT_EQ(poll(&ready, 1, 10000), 1) << "no output for record " << c << " after 10 s";
+            char buffer[256];
+            const ssize_t size = read(fileno(output), buffer, sizeof buffer);
+            ASSERT_GT(size, 0);
+            got.append(buffer, static_cast<std::size_t>(size));
+        }
+        EXPECT_EQ(got, expected);
+    }
+    close(producer);
+    EXPECT_EQ(pclose(output), 0);
 }
 
 #endif

@@ -48,7 +48,7 @@ struct run_result {
 
 // A fresh empty directory for one test, removed with it.
 class scratch_directory {
-public:
+  public:
     scratch_directory() {
         std::random_device entropy;
         root_ = fs::temp_directory_path() / ("etape3-test-" + std::to_string(entropy()));
@@ -108,7 +108,7 @@ public:
 #endif
     }
 
-private:
+  private:
     fs::path root_;
 };
 

@@ -16,8 +16,9 @@ TEST(decrypt_record, matches_the_model_for_random_keys_and_ciphertexts) {
     std::uniform_int_distribution<std::int64_t> modulus(1, 3037000500);
     for (int round = 0; round < 2000; ++round) {
         // Exponents of every length up to 63 bits, moduli over the whole usable range.
-        const etape3::key k{modulus(random),
-                            std::max<std::int64_t>(1, static_cast<std::int64_t>(random() >> (1 + random() % 63)))};
+        const etape3::key k{
+            modulus(random),
+            std::max<std::int64_t>(1, static_cast<std::int64_t>(random() >> (1 + random() % 63)))};
         etape3::string_sink sink;
         etape3::output_buffer out(sink);
         etape3::trace_writer trace(out);

@@ -74,17 +74,28 @@ const file_case file_cases[] = {
     {"public_exponent", "n = 7342553\ne = 3715013\nd = 40973\n", 7342553, 40973, 3715013, nullptr},
     {"values_kept_as_given", "n = -1\nd = 0\n", -1, 0, none, nullptr},
     {"empty", "", none, none, none, nullptr},
-    {"no_equals", "n 7342553\n", none, none, none, "key.conf line 1: expected a setting 'name = value', found 'n 7342553'"},
-    {"unknown_name", "n = 1\nmodulus = 5\n", none, none, none, "key.conf line 2: unknown setting 'modulus'"},
+    {"no_equals", "n 7342553\n", none, none, none,
+     "key.conf line 1: expected a setting 'name = value', found 'n 7342553'"},
+    {"unknown_name", "n = 1\nmodulus = 5\n", none, none, none,
+     "key.conf line 2: unknown setting 'modulus'"},
     {"uppercase_name", "N = 5\n", none, none, none, "key.conf line 1: unknown setting 'N'"},
-    {"set_twice", "n = 1\n\nn = 1\n", none, none, none, "key.conf line 3: n is set twice (first on key.conf line 1)"},
-    {"empty_value", "d =\n", none, none, none, "key.conf line 1: the value of d '' is not a decimal integer"},
-    {"not_a_number", "d = forty\n", none, none, none, "key.conf line 1: the value of d 'forty' is not a decimal integer"},
+    {"set_twice", "n = 1\n\nn = 1\n", none, none, none,
+     "key.conf line 3: n is set twice (first on key.conf line 1)"},
+    {"empty_value", "d =\n", none, none, none,
+     "key.conf line 1: the value of d '' is not a decimal integer"},
+    {"not_a_number", "d = forty\n", none, none, none,
+     "key.conf line 1: the value of d 'forty' is not a decimal integer"},
     {"trailing_comment", "d = 5 # five\n", none, none, none, "is not a decimal integer"},
-    {"overflow", "n = 9223372036854775808\n", none, none, none, "key.conf line 1: the value of n '9223372036854775808' is outside the 64-bit range"},
-    {"bom_only_at_start", "n = 1\n\xEF\xBB\xBF" "d = 2\n", none, none, none, "key.conf line 2: unknown setting '\\xEF\\xBB\\xBFd'"},
-    {"lone_carriage_return", "n = 1\rd = 2\n", none, none, none, "key.conf line 1: the value of n '1\\x0Dd = 2'"},
-    {"nul_byte", std::string("n = 1\0\n", 7), none, none, none, "key.conf line 1: the value of n '1\\x00'"},
+    {"overflow", "n = 9223372036854775808\n", none, none, none,
+     "key.conf line 1: the value of n '9223372036854775808' is outside the 64-bit range"},
+    {"bom_only_at_start",
+     "n = 1\n\xEF\xBB\xBF"
+     "d = 2\n",
+     none, none, none, "key.conf line 2: unknown setting '\\xEF\\xBB\\xBFd'"},
+    {"lone_carriage_return", "n = 1\rd = 2\n", none, none, none,
+     "key.conf line 1: the value of n '1\\x0Dd = 2'"},
+    {"nul_byte", std::string("n = 1\0\n", 7), none, none, none,
+     "key.conf line 1: the value of n '1\\x00'"},
 };
 
 class settings_file : public testing::TestWithParam<file_case> {};
@@ -104,12 +115,12 @@ TEST_P(settings_file, gives_the_values_or_names_the_bad_line) {
     } else {
         ASSERT_FALSE(parsed.ok());
         EXPECT_EQ(parsed.error().status, etape3::exit_usage);
-        EXPECT_NE(parsed.error().message.find(c.error), std::string::npos) << parsed.error().message;
+        EXPECT_NE(parsed.error().message.find(c.error), std::string::npos)
+            << parsed.error().message;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(cases, settings_file, testing::ValuesIn(file_cases),
-                         case_name);
+INSTANTIATE_TEST_SUITE_P(cases, settings_file, testing::ValuesIn(file_cases), case_name);
 
 TEST(settings_file, records_where_each_value_came_from) {
     const auto parsed = etape3::parse_settings("# key\nd = 3\nn = 5\n", "etape3.conf");
