@@ -14,6 +14,7 @@
 #include "output.hpp"
 #include "platform.hpp"
 #include "record.hpp"
+#include "reporting.hpp"
 
 namespace etape3 {
 namespace {
@@ -51,25 +52,6 @@ Exit status:
   2  bad usage or settings, or standard output is a terminal
 )";
 
-int report(const failure& error) {
-    std::fprintf(stderr, "%s: %s\n", program.data(), error.message.c_str());
-    return error.status;
-}
-
-int finish_output(output_buffer& out, const descriptor_sink& sink) {
-    out.flush();
-    if (!out.failed()) return exit_success;
-    if (platform::is_broken_pipe(sink.error())) return exit_failure;
-    return report({exit_failure, "standard output: " + platform::error_text(sink.error())});
-}
-
-int print(std::string_view text) {
-    descriptor_sink sink(platform::standard_output);
-    output_buffer out(sink);
-    out.write(text);
-    return finish_output(out, sink);
-}
-
 // A byte's record depends on nothing else: all 256 are computed once.
 using record_table = std::array<std::array<unsigned char, record_size>, 256>;
 
@@ -94,8 +76,10 @@ int encrypt(const key_values& k) {
         const std::ptrdiff_t got = platform::read_some(platform::standard_input, text, sizeof text);
         if (got < 0) {
             const int error = errno;
-            if (const int status = finish_output(out, sink); status != exit_success) return status;
-            return report({exit_failure, "standard input: " + platform::error_text(error)});
+            if (const int status = finish_output(program, out, sink); status != exit_success)
+                return status;
+            return report(program,
+                          {exit_failure, "standard input: " + platform::error_text(error)});
         }
         if (got == 0) break;
         for (std::ptrdiff_t i = 0; i < got; ++i) {
@@ -104,24 +88,25 @@ int encrypt(const key_values& k) {
             out.commit(p + record_size);
         }
     }
-    return finish_output(out, sink);
+    return finish_output(program, out, sink);
 }
 
 int run(std::span<char* const> args) {
     const auto options = parse_command_line(args, program, "ne");
-    if (!options.ok()) return report(options.error());
+    if (!options.ok()) return report(program, options.error());
     switch (options.value().what) {
         case command_line::request::help:
-            return print(usage);
+            return print(program, usage);
         case command_line::request::version:
-            return print("chiffre " ETAPE3_VERSION "\n");
+            return print(program, "chiffre " ETAPE3_VERSION "\n");
         case command_line::request::run:
             break;
     }
     const auto chosen = choose_key(options.value(), encryption_modulus, public_exponent);
-    if (!chosen.ok()) return report(chosen.error());
+    if (!chosen.ok()) return report(program, chosen.error());
     if (platform::is_terminal(platform::standard_output)) {
-        return report({exit_usage,
+        return report(program,
+                      {exit_usage,
                        "standard output is a terminal; redirect it to a file: chiffre ... < text > "
                        "Etape4.bin"});
     }

@@ -1,6 +1,7 @@
 // etape3: decrypts Etape4.bin, showing the square-and-multiply arithmetic of
 // every character. This file turns every failure into its message and exit
 // status; the rest of the program only returns them.
+#include <cerrno>
 #include <cstdio>
 #include <span>
 #include <string>
@@ -11,6 +12,7 @@
 #include "keys.hpp"
 #include "output.hpp"
 #include "platform.hpp"
+#include "reporting.hpp"
 
 namespace etape3 {
 namespace {
@@ -50,24 +52,13 @@ Exit status:
   2  bad usage or settings: nothing was decrypted
 )";
 
-int report(const failure& error) {
-    std::fprintf(stderr, "%s: %s\n", program.data(), error.message.c_str());
-    return error.status;
-}
-
-// The status once everything is written: a closed pipe ends the program
-// quietly, as it does any filter; any other output failure is reported.
-int finish_output(output_buffer& out, const descriptor_sink& sink) {
-    out.flush();
-    if (!out.failed()) return exit_success;
-    if (platform::is_broken_pipe(sink.error())) return exit_failure;
-    return report({exit_failure, "standard output: " + platform::error_text(sink.error())});
+failure input_failure(int error) {
+    return {exit_failure, std::string(input_file) + ": " + platform::error_text(error)};
 }
 
 int decrypt_file(const key& k) {
     const int fd = platform::open_for_reading(input_file);
-    if (fd < 0)
-        return report({exit_failure, std::string(input_file) + ": " + platform::error_text(errno)});
+    if (fd < 0) return report(program, input_failure(errno));
 
     descriptor_sink sink(platform::standard_output);
     output_buffer out(sink);
@@ -75,39 +66,31 @@ int decrypt_file(const key& k) {
     decrypt_records(in, k, out, platform::is_terminal(platform::standard_output));
     platform::close_descriptor(fd);
 
-    if (const int status = finish_output(out, sink); status != exit_success) return status;
-    if (in.error() != 0) {
-        return report(
-            {exit_failure, std::string(input_file) + ": " + platform::error_text(in.error())});
-    }
+    // What was decrypted is written out before any read error is reported.
+    if (const int status = finish_output(program, out, sink); status != exit_success) return status;
+    if (in.error() != 0) return report(program, input_failure(in.error()));
     if (in.trailing_bytes() > 0) {
-        report({exit_success, "warning: " + std::string(input_file) + " ends with " +
-                                  std::to_string(in.trailing_bytes()) +
-                                  " byte(s) that do not fill an 8-byte record; they were ignored"});
+        report(program, {exit_success, "warning: " + std::string(input_file) + " ends with " +
+                                           std::to_string(in.trailing_bytes()) +
+                                           " byte(s) that do not fill an 8-byte record; they "
+                                           "were ignored"});
     }
     return exit_success;
 }
 
-int print(std::string_view text) {
-    descriptor_sink sink(platform::standard_output);
-    output_buffer out(sink);
-    out.write(text);
-    return finish_output(out, sink);
-}
-
 int run(std::span<char* const> args) {
     const auto options = parse_command_line(args, program, "nd");
-    if (!options.ok()) return report(options.error());
+    if (!options.ok()) return report(program, options.error());
     switch (options.value().what) {
         case command_line::request::help:
-            return print(usage);
+            return print(program, usage);
         case command_line::request::version:
-            return print("etape3 " ETAPE3_VERSION "\n");
+            return print(program, "etape3 " ETAPE3_VERSION "\n");
         case command_line::request::run:
             break;
     }
     const auto chosen = choose_key(options.value(), decryption_modulus, private_exponent);
-    if (!chosen.ok()) return report(chosen.error());
+    if (!chosen.ok()) return report(program, chosen.error());
     return decrypt_file(key{chosen.value().modulus, chosen.value().exponent});
 }
 
