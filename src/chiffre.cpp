@@ -1,20 +1,18 @@
 // chiffre: encrypts standard input into Etape4.bin records, c = m^e mod n
-// for every byte m. This file turns every failure into its message and exit
-// status; the rest of the program only returns them.
+// for every byte m.
 #include <array>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <span>
 #include <string>
+#include <variant>
 
 #include "calculmodulo.hpp"
-#include "command_line.hpp"
 #include "keys.hpp"
 #include "output.hpp"
 #include "platform.hpp"
 #include "record.hpp"
 #include "reporting.hpp"
+#include "startup.hpp"
 
 namespace etape3 {
 namespace {
@@ -91,33 +89,19 @@ int encrypt(const key_values& k) {
     return finish_output(program, out, sink);
 }
 
-int run(std::span<char* const> args) {
-    const auto options = parse_command_line(args, program, "ne");
-    if (!options.ok()) return report(program, options.error());
-    switch (options.value().what) {
-        case command_line::request::help:
-            return print(program, usage);
-        case command_line::request::version:
-            return print(program, "chiffre " ETAPE3_VERSION "\n");
-        case command_line::request::run:
-            break;
-    }
-    const auto chosen = choose_key(options.value(), encryption_modulus, public_exponent);
-    if (!chosen.ok()) return report(program, chosen.error());
-    if (platform::is_terminal(platform::standard_output)) {
-        return report(program,
-                      {exit_usage,
-                       "standard output is a terminal; redirect it to a file: chiffre ... < text > "
-                       "Etape4.bin"});
-    }
-    return encrypt(chosen.value());
-}
-
 }  // namespace
 }  // namespace etape3
 
 int main(int argc, char** argv) {
-    etape3::platform::use_binary_standard_streams();
-    return etape3::run(
-        std::span<char* const>(argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)));
+    using namespace etape3;
+    platform::use_binary_standard_streams();
+    const auto started =
+        start({program, usage, encryption_modulus, public_exponent}, arguments(argc, argv));
+    if (const int* status = std::get_if<int>(&started)) return *status;
+    if (platform::is_terminal(platform::standard_output)) {
+        return report(program, {exit_usage,
+                                "standard output is a terminal; redirect it to a file: chiffre "
+                                "... < text > Etape4.bin"});
+    }
+    return encrypt(std::get<key_values>(started));
 }

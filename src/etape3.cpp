@@ -1,18 +1,15 @@
 // etape3: decrypts Etape4.bin, showing the square-and-multiply arithmetic of
-// every character. This file turns every failure into its message and exit
-// status; the rest of the program only returns them.
+// every character.
 #include <cerrno>
-#include <cstdio>
-#include <span>
 #include <string>
+#include <variant>
 
-#include "command_line.hpp"
 #include "decrypt.hpp"
 #include "input.hpp"
-#include "keys.hpp"
 #include "output.hpp"
 #include "platform.hpp"
 #include "reporting.hpp"
+#include "startup.hpp"
 
 namespace etape3 {
 namespace {
@@ -78,27 +75,15 @@ int decrypt_file(const key& k) {
     return exit_success;
 }
 
-int run(std::span<char* const> args) {
-    const auto options = parse_command_line(args, program, "nd");
-    if (!options.ok()) return report(program, options.error());
-    switch (options.value().what) {
-        case command_line::request::help:
-            return print(program, usage);
-        case command_line::request::version:
-            return print(program, "etape3 " ETAPE3_VERSION "\n");
-        case command_line::request::run:
-            break;
-    }
-    const auto chosen = choose_key(options.value(), decryption_modulus, private_exponent);
-    if (!chosen.ok()) return report(program, chosen.error());
-    return decrypt_file(key{chosen.value().modulus, chosen.value().exponent});
-}
-
 }  // namespace
 }  // namespace etape3
 
 int main(int argc, char** argv) {
-    etape3::platform::use_binary_standard_streams();
-    return etape3::run(
-        std::span<char* const>(argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)));
+    using namespace etape3;
+    platform::use_binary_standard_streams();
+    const auto started =
+        start({program, usage, decryption_modulus, private_exponent}, arguments(argc, argv));
+    if (const int* status = std::get_if<int>(&started)) return *status;
+    const key_values& k = std::get<key_values>(started);
+    return decrypt_file(key{k.modulus, k.exponent});
 }
