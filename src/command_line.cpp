@@ -64,9 +64,10 @@ outcome<command_line> parse_command_line(std::span<char* const> args, std::strin
             }
             std::int64_t parsed = 0;
             if (const auto syntax = parse_integer(*value, parsed); syntax != integer_syntax::ok) {
-                return usage_error(
-                    program,
-                    integer_problem(syntax, "the value of option " + std::string(option), *value));
+                // A wrong setting, told in one line like the others.
+                return failure{
+                    exit_usage,
+                    integer_problem(syntax, "the value of option " + std::string(option), *value)};
             }
             *slot = setting{parsed, "option " + std::string(option)};
             continue;

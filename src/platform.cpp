@@ -52,7 +52,7 @@ bool write_all(int fd, const char* data, std::size_t size) {
 }
 
 bool is_broken_pipe(int error) {
-    return error == EPIPE || error == EINVAL;
+    return error == EPIPE;
 }
 
 #else

@@ -79,7 +79,7 @@ const options_case options_cases[] = {
      none,
      none,
      none,
-     "the value of option -n '0x10' is not a decimal integer\nTry"},
+     "the value of option -n '0x10' is not a decimal integer"},
     {"overflow",
      {"-d", "9223372036854775808"},
      run,

@@ -167,6 +167,8 @@ const refusal_case refusal_cases[] = {
      "etape3: unknown option '--verbose'\nTry 'etape3 --help' for more information.\n"},
     {"option_without_value", nullptr, "-n 7342553 -d",
      "etape3: option -d needs a value\nTry 'etape3 --help' for more information.\n"},
+    {"value_not_a_number", nullptr, "-n 7342553 -d 4e4",
+     "etape3: the value of option -d '4e4' is not a decimal integer\n"},
     {"stray_argument", nullptr, "-n 7342553 -d 40973 Etape4.bin",
      "etape3: unexpected argument 'Etape4.bin'\nTry 'etape3 --help' for more information.\n"},
 };
