@@ -51,10 +51,6 @@ bool write_all(int fd, const char* data, std::size_t size) {
     return true;
 }
 
-bool is_broken_pipe(int error) {
-    return error == EPIPE;
-}
-
 #else
 
 void use_binary_standard_streams() {}
@@ -100,14 +96,14 @@ bool write_all(int fd, const char* data, std::size_t size) {
     return true;
 }
 
-bool is_broken_pipe(int error) {
-    return error == EPIPE;
-}
-
 #endif
 
 std::string error_text(int error) {
     return std::strerror(error);
+}
+
+bool is_broken_pipe(int error) {
+    return error == EPIPE;
 }
 
 }  // namespace etape3::platform
