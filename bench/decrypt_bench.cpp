@@ -23,7 +23,7 @@ void decrypt_records(benchmark::State& state, etape3::key k) {
     std::mt19937_64 random(3);
     std::vector<std::int64_t> ciphertexts(4096);
     for (auto& c : ciphertexts)
-        c = static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(k.n));
+        c = static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(k.n.value()));
     discard_sink sink;
     etape3::output_buffer out(sink);
     etape3::trace_writer trace(out);

@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t at = 0; at + etape3::record_size <= size; at += etape3::record_size) {
         const std::int64_t ciphertext = etape3::record_value(data + at);
         etape3::decrypt_record(ciphertext, k, trace);
-        reference::decrypt(ciphertext, k.d, k.n, expected);
+        reference::decrypt(ciphertext, k.d, k.n.value(), expected);
     }
     out.flush();
     if (sink.text != expected) std::abort();

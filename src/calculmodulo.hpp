@@ -18,12 +18,14 @@ constexpr std::int64_t reste(std::int64_t a, std::int64_t n) {
     return n == -1 ? 0 : a % n;
 }
 
-// Raises nb to the power d modulo n (n != 0). After every iteration,
-// trace(d, nb, resultat) receives the halved exponent, the new square and
-// the accumulator. The base is not reduced before the first iteration and
-// the result is not reduced after the last, so d <= 0 gives 1 for any n.
-template <class Trace>
-constexpr std::int64_t calculmodulo(std::int64_t nb, std::int64_t d, std::int64_t n,
+// Raises nb to the power d modulo n: an std::int64_t other than 0, or a
+// modulus (n >= 1), which gives the same remainders faster. After every
+// iteration, trace(d, nb, resultat) receives the halved exponent, the new
+// square and the accumulator. The base is not reduced before the first
+// iteration and the result is not reduced after the last, so d <= 0 gives 1
+// for any n.
+template <class Modulus, class Trace>
+constexpr std::int64_t calculmodulo(std::int64_t nb, std::int64_t d, const Modulus& n,
                                     Trace&& trace) {
     std::int64_t resultat = 1;
     while (d > 0) {

@@ -6,6 +6,7 @@
 
 #include "calculmodulo.hpp"
 #include "input.hpp"
+#include "modulus.hpp"
 #include "output.hpp"
 #include "trace.hpp"
 
@@ -13,7 +14,7 @@ namespace etape3 {
 
 // A usable private key: 1 <= n <= 3037000500 and d >= 1.
 struct key {
-    std::int64_t n;
+    modulus n;
     std::int64_t d;
 };
 

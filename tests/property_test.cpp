@@ -26,10 +26,10 @@ TEST(decrypt_record, matches_the_model_for_random_keys_and_ciphertexts) {
         for (int i = 0; i < 20; ++i) {
             const auto ciphertext = static_cast<std::int64_t>(random());
             etape3::decrypt_record(ciphertext, k, trace);
-            reference::decrypt(ciphertext, k.d, k.n, expected);
+            reference::decrypt(ciphertext, k.d, k.n.value(), expected);
         }
         out.flush();
-        ASSERT_EQ(sink.text, expected) << "n = " << k.n << ", d = " << k.d;
+        ASSERT_EQ(sink.text, expected) << "n = " << k.n.value() << ", d = " << k.d;
     }
 }
 
