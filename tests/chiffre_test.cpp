@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "program_runner.hpp"
 #include "record.hpp"
@@ -12,7 +13,9 @@
 
 namespace {
 
+using testing_support::ciphertexts;
 using testing_support::read_file;
+using testing_support::records;
 using testing_support::scratch_directory;
 using testing_support::write_file;
 
@@ -43,10 +46,10 @@ TEST_P(round_trip, shows_every_byte_after_its_trace) {
 
     const std::string bytes = read_file(dir.work() / "Etape4.bin");
     ASSERT_EQ(bytes.size(), text.size() * etape3::record_size);
+    const std::vector<std::int64_t> encrypted_text = ciphertexts(bytes);
     std::string expected;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const std::int64_t c = etape3::record_value(
-            reinterpret_cast<const unsigned char*>(&bytes[i * etape3::record_size]));
+        const std::int64_t c = encrypted_text[i];
         EXPECT_GE(c, 0);
         EXPECT_LT(c, k.n);
         reference::power(c, k.d, k.n, expected);
@@ -109,9 +112,7 @@ TEST(chiffre, ignores_the_private_exponent_of_the_settings_file) {
     const auto got = dir.run("chiffre", "", (dir.root() / "text").string());
     EXPECT_EQ(got.status, 0);
     // 65^17 mod 3233 = 2790
-    std::string expected(etape3::record_size, '\0');
-    etape3::write_record(reinterpret_cast<unsigned char*>(expected.data()), 2790);
-    EXPECT_EQ(got.out, expected);
+    EXPECT_EQ(got.out, records({2790}));
 }
 
 #ifndef _WIN32
@@ -146,10 +147,8 @@ TEST(example, decrypts_to_its_sentence) {
     for (const char* file : {"Etape4.bin", "etape3.conf"}) {
         std::filesystem::copy_file(example / file, dir.work() / file);
     }
-    const std::string bytes = read_file(dir.work() / "Etape4.bin");
     std::string expected, sentence;
-    for (std::size_t at = 0; at + etape3::record_size <= bytes.size(); at += etape3::record_size) {
-        const auto c = etape3::record_value(reinterpret_cast<const unsigned char*>(&bytes[at]));
+    for (const std::int64_t c : ciphertexts(read_file(dir.work() / "Etape4.bin"))) {
         sentence += static_cast<char>(reference::power(c, 40973, 7342553, expected));
         expected += sentence.back();
     }

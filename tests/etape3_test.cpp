@@ -23,17 +23,9 @@
 namespace {
 
 using testing_support::read_file;
+using testing_support::records;
 using testing_support::scratch_directory;
 using testing_support::write_file;
-
-std::string records(const std::vector<std::int64_t>& ciphertexts) {
-    std::string bytes(ciphertexts.size() * etape3::record_size, '\0');
-    for (std::size_t i = 0; i < ciphertexts.size(); ++i) {
-        etape3::write_record(reinterpret_cast<unsigned char*>(&bytes[i * etape3::record_size]),
-                             ciphertexts[i]);
-    }
-    return bytes;
-}
 
 // With d = 1 each record gives one trace line and the plaintext is the
 // ciphertext's remainder, so the expected bytes can be written out.

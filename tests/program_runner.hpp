@@ -9,6 +9,9 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <vector>
+
+#include "record.hpp"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -27,6 +30,25 @@ inline std::string read_file(const fs::path& path) {
 
 inline void write_file(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The bytes of an Etape4.bin holding these ciphertexts.
+inline std::string records(const std::vector<std::int64_t>& ciphertexts) {
+    std::string bytes(ciphertexts.size() * etape3::record_size, '\0');
+    for (std::size_t i = 0; i < ciphertexts.size(); ++i) {
+        etape3::write_record(reinterpret_cast<unsigned char*>(&bytes[i * etape3::record_size]),
+                             ciphertexts[i]);
+    }
+    return bytes;
+}
+
+// The ciphertexts of the whole records in bytes.
+inline std::vector<std::int64_t> ciphertexts(const std::string& bytes) {
+    std::vector<std::int64_t> values;
+    for (std::size_t at = 0; at + etape3::record_size <= bytes.size(); at += etape3::record_size) {
+        values.push_back(etape3::record_value(reinterpret_cast<const unsigned char*>(&bytes[at])));
+    }
+    return values;
 }
 
 // The project's programs sit beside the test programs.
