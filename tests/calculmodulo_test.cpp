@@ -12,6 +12,9 @@
 
 namespace {
 
+using testing_support::case_name;
+using testing_support::PrintTo;
+
 using etape3::calculmodulo;
 
 struct traced_power {

@@ -13,6 +13,9 @@
 
 namespace {
 
+using testing_support::case_name;
+using testing_support::PrintTo;
+
 using testing_support::ciphertexts;
 using testing_support::read_file;
 using testing_support::records;
@@ -27,6 +30,7 @@ std::string every_byte_value() {
 }
 
 struct rsa_key {
+    const char* name;
     std::int64_t n, e, d;
 };
 
@@ -63,7 +67,9 @@ TEST_P(round_trip, shows_every_byte_after_its_trace) {
 
 // The exercise's key, and 61 * 53 with e * d = 1 modulo lcm(60, 52) = 780.
 INSTANTIATE_TEST_SUITE_P(keys, round_trip,
-                         testing::Values(rsa_key{7342553, 3715013, 40973}, rsa_key{3233, 17, 413}));
+                         testing::Values(rsa_key{"exercise_key", 7342553, 3715013, 40973},
+                                         rsa_key{"textbook_primes", 3233, 17, 413}),
+                         case_name);
 
 struct refusal_case {
     const char* name;
@@ -127,7 +133,7 @@ TEST(chiffre, reports_an_output_that_cannot_be_written) {
 
 TEST(chiffre, refuses_to_write_records_to_a_terminal) {
     scratch_directory dir;
-    const std::string program = scratch_directory::quote(testing_support::program_path("chiffre"));
+    const std::string program = testing_support::program_command("chiffre");
     // script(1) runs the command with a terminal as its standard output.
     const int status = dir.execute("script -qec '" + program +
                                    " -n 3233 -e 17 < /dev/null' /dev/null > ../terminal");

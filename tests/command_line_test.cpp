@@ -10,6 +10,9 @@
 
 namespace {
 
+using testing_support::case_name;
+using testing_support::PrintTo;
+
 using etape3::command_line;
 
 struct options_case {

@@ -22,6 +22,9 @@
 
 namespace {
 
+using testing_support::case_name;
+using testing_support::PrintTo;
+
 using testing_support::read_file;
 using testing_support::records;
 using testing_support::scratch_directory;
@@ -62,7 +65,7 @@ TEST(etape3, writes_each_trace_then_the_raw_low_byte_of_the_plaintext) {
 
 TEST(etape3, decrypts_the_whole_records_and_warns_of_a_final_partial_one) {
     std::mt19937_64 random(7);
-    for (const std::size_t whole : {0, 1, 3}) {
+    for (const std::size_t whole : {std::size_t{0}, std::size_t{1}, std::size_t{3}}) {
         for (std::size_t partial = 0; partial < etape3::record_size; ++partial) {
             SCOPED_TRACE(std::to_string(whole) + " records and " + std::to_string(partial) +
                          " bytes");
@@ -223,7 +226,7 @@ TEST(etape3, reports_an_output_that_cannot_be_written) {
 TEST(etape3, ends_quietly_when_the_reader_of_its_output_goes_away) {
     scratch_directory dir;
     write_file(dir.work() / "Etape4.bin", records(std::vector<std::int64_t>(20000, 3)));
-    const std::string program = scratch_directory::quote(testing_support::program_path("etape3"));
+    const std::string program = testing_support::program_command("etape3");
     for (const std::string sigpipe : {"", "trap '' PIPE; "}) {
         SCOPED_TRACE(sigpipe.empty() ? "SIGPIPE kills" : "SIGPIPE ignored");
         const int status = dir.execute(sigpipe + "(" + program +
@@ -242,8 +245,7 @@ TEST(etape3, writes_each_record_as_soon_as_it_arrives) {
     const auto fifo = dir.work() / "Etape4.bin";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const std::string command = "cd " + scratch_directory::quote(dir.work()) + " && " +
-                                scratch_directory::quote(testing_support::program_path("etape3")) +
-                                " -n 10 -d 1";
+                                testing_support::program_command("etape3") + " -n 10 -d 1";
     FILE* output = popen(command.c_str(), "r");
     ASSERT_NE(output, nullptr);
     const int producer = open(fifo.c_str(), O_WRONLY);

@@ -62,6 +62,20 @@ inline fs::path program_path(const std::string& name) {
 #endif
 }
 
+inline std::string shell_quoted(const fs::path& path) {
+    return '"' + path.string() + '"';
+}
+
+// The shell's command that starts a program of the project: through the
+// build's emulator (qemu for another architecture) when it has one.
+inline std::string program_command(const std::string& name) {
+#ifdef ETAPE3_LAUNCHER
+    return shell_quoted(ETAPE3_LAUNCHER) + " " + shell_quoted(program_path(name));
+#else
+    return shell_quoted(program_path(name));
+#endif
+}
+
 struct run_result {
     int status;
     std::string out;
@@ -93,7 +107,7 @@ class scratch_directory {
                    const std::string& stdin_file = "", const std::string& out = "") const {
         const fs::path out_file = root_ / "stdout";
         const fs::path err_file = root_ / "stderr";
-        std::string command = quote(program_path(program)) + " " + args;
+        std::string command = program_command(program) + " " + args;
         command += " < " + (stdin_file.empty() ? null_device() : quote(stdin_file));
         command += out.empty() ? " > " + quote(out_file) : " > " + out;
         command += " 2> " + quote(err_file);
@@ -116,10 +130,7 @@ class scratch_directory {
     }
 
     static std::string quote(const fs::path& path) {
-        std::string quoted = path.string();
-        quoted.insert(quoted.begin(), '"');
-        quoted.push_back('"');
-        return quoted;
+        return shell_quoted(path);
     }
 
     static std::string null_device() {
