@@ -11,10 +11,10 @@ namespace {
 
 class discard_sink final : public etape3::byte_sink {
   public:
-    bool write(const char* data, std::size_t size) override {
+    int write(const char* data, std::size_t size) override {
         benchmark::DoNotOptimize(data);
         bytes += size;
-        return true;
+        return 0;
     }
     std::size_t bytes = 0;
 };

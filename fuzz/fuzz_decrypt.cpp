@@ -8,8 +8,9 @@
 #include <string>
 
 #include "decrypt.hpp"
-#include "keys.hpp"
+#include "programs.hpp"
 #include "reference.hpp"
+#include "string_sink.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2 * etape3::record_size) return -1;
@@ -22,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     data += 2 * etape3::record_size;
     size -= 2 * etape3::record_size;
 
-    etape3::string_sink sink;
+    testing_support::string_sink sink;
     etape3::output_buffer out(sink);
     etape3::trace_writer trace(out);
     std::string expected;

@@ -8,9 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "command_line.hpp"
-#include "keys.hpp"
+#include "options.hpp"
+#include "programs.hpp"
 #include "settings.hpp"
+#include "unicode.hpp"
 
 namespace {
 
@@ -18,17 +19,20 @@ void require(bool condition) {
     if (!condition) std::abort();
 }
 
-// A message is one line, or two with the usage hint, of printable ASCII.
+// A message is one line, or two with the usage hint, of printable UTF-8.
 void check_message(const etape3::failure& error) {
     require(error.status == etape3::exit_usage);
     require(!error.message.empty());
     std::size_t newlines = 0;
-    for (const char c : error.message) {
-        if (c == '\n') {
+    for (std::string_view rest = error.message; !rest.empty();) {
+        const auto c = etape3::decode_utf8(rest);
+        require(c.has_value());
+        if (c->value == '\n') {
             ++newlines;
         } else {
-            require(c >= 0x20 && c < 0x7F);
+            require(c->value >= 0x20 && c->value != 0x7F && (c->value < 0x80 || c->value >= 0xA0));
         }
+        rest.remove_prefix(c->size);
     }
     require(newlines <= 1);
 }
@@ -48,23 +52,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 1; i < pieces.size(); ++i)
         args.push_back(pieces[i].data());
 
-    const auto options = etape3::parse_command_line(args, "etape3", "nd");
+    const auto& program = etape3::etape3_program;
+    const auto options = etape3::parse_command_line(program, args);
     if (!options.ok()) {
         check_message(options.error());
         return 0;
     }
-    const auto file = etape3::parse_settings(pieces[0], "etape3.conf");
+    const auto text = etape3::text_as_utf8(pieces[0]);
+    if (!text) return 0;
+    const auto file = etape3::parse_settings(program, *text, "etape3.conf");
     if (!file.ok()) {
         check_message(file.error());
         return 0;
     }
-    const auto key = etape3::choose_key(options.value(), file.value(), "etape3.conf",
-                                        etape3::decryption_modulus, etape3::private_exponent);
-    if (!key.ok()) {
-        check_message(key.error());
+    const auto configured =
+        etape3::configure(program, options.value(), file.value(), "etape3.conf");
+    if (!configured.ok()) {
+        check_message(configured.error());
         return 0;
     }
-    require(key.value().modulus >= 1 && key.value().modulus <= etape3::modulus_max);
-    require(key.value().exponent >= 1);
+    const auto n = configured.value().integer("n");
+    const auto d = configured.value().integer("d");
+    require(n && *n >= 1 && *n <= etape3::modulus_max);
+    require(d && *d >= 1);
     return 0;
 }

@@ -1,16 +1,13 @@
 #include "output.hpp"
 
 #include <algorithm>
-#include <cerrno>
 
 #include "platform.hpp"
 
 namespace etape3 {
 
-bool descriptor_sink::write(const char* data, std::size_t size) {
-    if (platform::write_all(fd_, data, size)) return true;
-    error_ = errno;
-    return false;
+int descriptor_sink::write(const char* data, std::size_t size) {
+    return platform::write_all(fd_, data, size);
 }
 
 void output_buffer::write(std::string_view text) {
@@ -25,7 +22,7 @@ void output_buffer::write(std::string_view text) {
 
 void output_buffer::flush() {
     const auto size = static_cast<std::size_t>(end_ - buffer_);
-    if (size > 0 && !failed_ && !sink_.write(buffer_, size)) failed_ = true;
+    if (size > 0 && error_ == 0) error_ = sink_.write(buffer_, size);
     end_ = buffer_;
 }
 

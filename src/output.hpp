@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 #include <string_view>
 
 namespace etape3 {
@@ -12,29 +11,18 @@ namespace etape3 {
 class byte_sink {
   public:
     virtual ~byte_sink() = default;
-    // Writes all of data; false when that failed.
-    virtual bool write(const char* data, std::size_t size) = 0;
+    // Writes all of data: 0, or the errno of the failure.
+    virtual int write(const char* data, std::size_t size) = 0;
 };
 
-class string_sink final : public byte_sink {
-  public:
-    bool write(const char* data, std::size_t size) override {
-        text.append(data, size);
-        return true;
-    }
-    std::string text;
-};
-
-// A file descriptor, such as standard output; keeps the errno of a failure.
+// A file descriptor, such as standard output.
 class descriptor_sink final : public byte_sink {
   public:
     explicit descriptor_sink(int fd) : fd_(fd) {}
-    bool write(const char* data, std::size_t size) override;
-    int error() const { return error_; }
+    int write(const char* data, std::size_t size) override;
 
   private:
     int fd_;
-    int error_ = 0;
 };
 
 class output_buffer {
@@ -57,13 +45,14 @@ class output_buffer {
     void write(std::string_view text);
 
     // Hands the buffered bytes to the sink. After the sink's first failure
-    // everything is dropped and failed() stays true.
+    // everything is dropped and error() keeps its errno.
     void flush();
-    bool failed() const { return failed_; }
+    bool failed() const { return error_ != 0; }
+    int error() const { return error_; }
 
   private:
     byte_sink& sink_;
-    bool failed_ = false;
+    int error_ = 0;
     char buffer_[capacity];
     char* end_ = buffer_;
 };

@@ -7,8 +7,11 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 #else
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -25,33 +28,72 @@ bool is_terminal(int fd) {
     return _isatty(fd) != 0;
 }
 
-int open_for_reading(const char* path) {
-    return _open(path, _O_RDONLY | _O_BINARY);
+int open_for_reading(const std::string& path) {
+    return _open(path.c_str(), _O_RDONLY | _O_BINARY);
+}
+
+int open_without_waiting(const std::string& path) {
+    return open_for_reading(path);
 }
 
 void close_descriptor(int fd) {
     _close(fd);
 }
 
+bool is_dangling_link(const std::string&) {
+    return false;
+}
+
+bool same_file(int fd, int other) {
+    BY_HANDLE_FILE_INFORMATION a, b;
+    const auto info = [](int descriptor, BY_HANDLE_FILE_INFORMATION& out) {
+        const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
+        return handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_DISK &&
+               GetFileInformationByHandle(handle, &out) != 0;
+    };
+    return info(fd, a) && info(other, b) && a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+           a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+}
+
 std::ptrdiff_t read_some(int fd, void* buffer, std::size_t size) {
     return _read(fd, buffer, static_cast<unsigned>(size < INT_MAX ? size : INT_MAX));
 }
 
-bool write_all(int fd, const char* data, std::size_t size) {
+int write_all(int fd, const char* data, std::size_t size) {
     while (size > 0) {
         const int done = _write(fd, data, static_cast<unsigned>(size < INT_MAX ? size : INT_MAX));
-        if (done < 0) return false;
-        if (done == 0) {
-            errno = ENOSPC;  // a device that accepts nothing more
-            return false;
-        }
+        if (done < 0) return errno;
+        if (done == 0) return ENOSPC;  // a device that accepts nothing more
         data += done;
         size -= static_cast<std::size_t>(done);
     }
-    return true;
+    return 0;
 }
 
 #else
+
+namespace {
+
+// After EAGAIN on a non-blocking descriptor: waits until it is ready.
+void wait_until_ready(int fd, short events) {
+    pollfd ready{fd, events, 0};
+    while (poll(&ready, 1, -1) < 0 && errno == EINTR) {
+    }
+}
+
+bool would_block(int error) {
+    return error == EAGAIN || error == EWOULDBLOCK;
+}
+
+int open_retrying(const std::string& path, int flags) {
+    int fd;
+    do
+        fd = open(path.c_str(), flags | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+}  // namespace
 
 void use_binary_standard_streams() {}
 
@@ -59,41 +101,56 @@ bool is_terminal(int fd) {
     return isatty(fd) != 0;
 }
 
-int open_for_reading(const char* path) {
-    int fd;
-    do
-        fd = open(path, O_RDONLY | O_CLOEXEC);
-    while (fd < 0 && errno == EINTR);  // opening a FIFO waits for its writer
-    return fd;
+int open_for_reading(const std::string& path) {
+    return open_retrying(path, O_RDONLY);
+}
+
+int open_without_waiting(const std::string& path) {
+    return open_retrying(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
 }
 
 void close_descriptor(int fd) {
     close(fd);
 }
 
-std::ptrdiff_t read_some(int fd, void* buffer, std::size_t size) {
-    ssize_t got;
-    do
-        got = read(fd, buffer, size);
-    while (got < 0 && errno == EINTR);
-    return got;
+bool is_dangling_link(const std::string& path) {
+    struct stat link;
+    struct stat target;
+    return lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) &&
+           stat(path.c_str(), &target) != 0 && errno == ENOENT;
 }
 
-bool write_all(int fd, const char* data, std::size_t size) {
+bool same_file(int fd, int other) {
+    struct stat a;
+    struct stat b;
+    return fstat(fd, &a) == 0 && fstat(other, &b) == 0 && S_ISREG(a.st_mode) &&
+           a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+std::ptrdiff_t read_some(int fd, void* buffer, std::size_t size) {
+    for (;;) {
+        const ssize_t got = read(fd, buffer, size);
+        if (got >= 0) return got;
+        if (errno == EINTR) continue;
+        if (!would_block(errno)) return -1;
+        wait_until_ready(fd, POLLIN);
+    }
+}
+
+int write_all(int fd, const char* data, std::size_t size) {
     while (size > 0) {
         const ssize_t done = write(fd, data, size);
         if (done < 0) {
             if (errno == EINTR) continue;
-            return false;
+            if (!would_block(errno)) return errno;
+            wait_until_ready(fd, POLLOUT);
+            continue;
         }
-        if (done == 0) {
-            errno = ENOSPC;
-            return false;
-        }
+        if (done == 0) return ENOSPC;
         data += done;
         size -= static_cast<std::size_t>(done);
     }
-    return true;
+    return 0;
 }
 
 #endif

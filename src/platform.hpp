@@ -16,16 +16,30 @@ void use_binary_standard_streams();
 
 bool is_terminal(int fd);
 
-// A descriptor open for reading, or -1 with errno set.
-int open_for_reading(const char* path);
+// A descriptor open for reading, or -1 with errno set. Opening a FIFO
+// waits for its writer.
+int open_for_reading(const std::string& path);
+
+// The same, but never waits: a FIFO opens at once, writer or not.
+int open_without_waiting(const std::string& path);
+
 void close_descriptor(int fd);
 
-// Reads what is available, waiting for at least one byte: the count, 0 at
-// the end of the input, or -1 with errno set.
+// Whether path is a symbolic link whose target does not exist.
+bool is_dangling_link(const std::string& path);
+
+// Whether both descriptors are the same regular file, so that writing to
+// one changes what the other reads.
+bool same_file(int fd, int other);
+
+// Reads what is available, waiting for at least one byte, also on a
+// non-blocking descriptor: the count, 0 at the end of the input, or -1 with
+// errno set.
 std::ptrdiff_t read_some(int fd, void* buffer, std::size_t size);
 
-// Writes everything; false with errno set when that failed.
-bool write_all(int fd, const char* data, std::size_t size);
+// Writes everything, waiting as needed on a non-blocking descriptor: 0, or
+// the errno of the failure.
+int write_all(int fd, const char* data, std::size_t size);
 
 // The system's text for an errno value.
 std::string error_text(int error);

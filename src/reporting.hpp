@@ -9,15 +9,15 @@
 
 namespace etape3 {
 
-// Writes the message and gives the failure's status.
+// Writes the failure's message, unless it has none, and gives its status.
 int report(std::string_view program, const failure& error);
 
-// The status once everything buffered for standard output is written: a
-// closed pipe ends the program quietly, as it does any filter; any other
-// output failure is reported.
-int finish_output(std::string_view program, output_buffer& out, const descriptor_sink& sink);
+// Writes "<program>: warning: <text>"; the run goes on.
+void warn(std::string_view program, std::string_view text);
 
-// Writes text to standard output, for --help and --version.
-int print(std::string_view program, std::string_view text);
+// Success once everything buffered for standard output is written. A closed
+// pipe is a quiet failure, since it ends any filter; any other output
+// failure has a message.
+result finish_output(output_buffer& out);
 
 }  // namespace etape3

@@ -1,12 +1,13 @@
 #include "settings.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <cstdio>
-#include <memory>
 #include <utility>
 
+#include "message_text.hpp"
 #include "platform.hpp"
+#include "unicode.hpp"
 
 namespace etape3 {
 
@@ -24,23 +25,33 @@ std::string_view trim(std::string_view text) {
     return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
 
+std::string where(std::string_view file_name, std::size_t line) {
+    return shown_name(file_name) + " line " + std::to_string(line);
+}
+
 failure bad_line(std::string_view file_name, std::size_t line, std::string_view problem) {
-    return {exit_usage,
-            std::string(file_name) + " line " + std::to_string(line) + ": " + std::string(problem)};
+    return {exit_usage, where(file_name, line) + ": " + std::string(problem)};
+}
+
+// "n, d and e": the names a settings file may hold.
+std::string setting_names(const program_spec& program) {
+    std::vector<std::string_view> names;
+    for (const option& o : program.options) {
+        if (o.in_settings_file) names.push_back(o.name);
+    }
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
+        text += names[i];
+    }
+    return text;
+}
+
+failure file_failure(const std::string& path, const std::string& problem) {
+    return {exit_usage, shown_name(path) + ": " + problem};
 }
 
 }  // namespace
-
-const std::optional<setting>* settings::find(std::string_view name) const {
-    if (name == "n") return &n;
-    if (name == "d") return &d;
-    if (name == "e") return &e;
-    return nullptr;
-}
-
-std::optional<setting>* settings::find(std::string_view name) {
-    return const_cast<std::optional<setting>*>(std::as_const(*this).find(name));
-}
 
 integer_syntax parse_integer(std::string_view text, std::int64_t& value) {
     std::string_view digits = text;
@@ -56,37 +67,11 @@ integer_syntax parse_integer(std::string_view text, std::int64_t& value) {
     return end == text.data() + text.size() ? integer_syntax::ok : integer_syntax::not_integer;
 }
 
-std::string integer_problem(integer_syntax problem, std::string_view what, std::string_view text) {
-    std::string message = std::string(what) + " " + quoted(text) + " is ";
-    if (problem == integer_syntax::out_of_range) {
-        return message + "outside the 64-bit range";
-    }
-    return message + "not a decimal integer";
-}
-
-std::string quoted(std::string_view text) {
-    constexpr std::size_t shown_max = 40;
-    std::string out = "'";
-    for (std::size_t i = 0; i < text.size() && i < shown_max; ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c < 0x7F && c != '\\') {
-            out += static_cast<char>(c);
-        } else {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-            out += escaped;
-        }
-    }
-    if (text.size() > shown_max) out += "...";
-    return out + "'";
-}
-
-outcome<settings> parse_settings(std::string_view text, std::string_view file_name) {
+outcome<std::vector<given>> parse_settings(const program_spec& program, std::string_view text,
+                                           std::string_view file_name) {
     constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
-    if (text.substr(0, byte_order_mark.size()) == byte_order_mark) {
-        text.remove_prefix(byte_order_mark.size());
-    }
-    settings result;
+    if (text.starts_with(byte_order_mark)) text.remove_prefix(byte_order_mark.size());
+    std::vector<given> found;
     for (std::size_t number = 1; !text.empty(); ++number) {
         const auto newline = text.find('\n');
         std::string_view line = text.substr(0, newline);
@@ -102,45 +87,73 @@ outcome<settings> parse_settings(std::string_view text, std::string_view file_na
         }
         const std::string_view name = trim(line.substr(0, equals));
         const std::string_view value = trim(line.substr(equals + 1));
-        std::optional<setting>* slot = result.find(name);
-        if (slot == nullptr) {
+        const auto known =
+            std::find_if(program.options.begin(), program.options.end(),
+                         [name](const option& o) { return o.in_settings_file && o.name == name; });
+        if (known == program.options.end()) {
             return bad_line(file_name, number,
-                            "unknown setting " + quoted(name) + " (the settings are n, d and e)");
+                            "unknown setting " + quoted(name) + " (the settings are " +
+                                setting_names(program) + ")");
         }
-        if (slot->has_value()) {
+        const auto first = std::find_if(found.begin(), found.end(),
+                                        [&](const given& g) { return g.what == &*known; });
+        if (first != found.end()) {
             return bad_line(file_name, number,
-                            std::string(name) + " is set twice (first on " + (*slot)->origin + ")");
+                            std::string(name) + " is set twice (first on " + first->origin + ")");
         }
-        std::int64_t parsed = 0;
-        if (const auto syntax = parse_integer(value, parsed); syntax != integer_syntax::ok) {
-            return bad_line(file_name, number,
-                            integer_problem(syntax, "the value of " + std::string(name), value));
+        auto read = read_value(*known, value, where(file_name, number), std::string(name));
+        if (!read.ok()) {
+            // A syntax error names the line first; a range error names it as the origin.
+            std::int64_t ignored = 0;
+            if (parse_integer(value, ignored) == integer_syntax::not_integer)
+                return bad_line(file_name, number, read.error().message);
+            return read.error();
         }
-        *slot = setting{parsed, std::string(file_name) + " line " + std::to_string(number)};
+        found.push_back(std::move(read.value()));
     }
-    return result;
+    return found;
 }
 
-outcome<std::optional<settings>> read_settings_file(const std::string& path, bool must_exist) {
-    const auto fail = [&path](int error) {
-        return failure{exit_usage, path + ": " + platform::error_text(error)};
-    };
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                                               &std::fclose);
-    if (!file) {
-        if (errno == ENOENT && !must_exist) return std::optional<settings>{};
-        return fail(errno);
+outcome<std::optional<std::vector<given>>> read_settings_file(const program_spec& program,
+                                                              const std::string& path,
+                                                              bool must_exist) {
+    const int fd = platform::open_without_waiting(path);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT && platform::is_dangling_link(path)) {
+            return file_failure(path, "a symbolic link to a file that does not exist");
+        }
+        if (error == ENOENT && !must_exist) return std::optional<std::vector<given>>{};
+        return file_failure(path, platform::error_text(error));
     }
-    std::string text(settings_file_max + 1, '\0');
-    text.resize(std::fread(text.data(), 1, text.size(), file.get()));
-    if (std::ferror(file.get())) return fail(errno);
-    if (text.size() > settings_file_max) {
-        return failure{exit_usage, path + ": larger than " + std::to_string(settings_file_max) +
-                                       " bytes, not a settings file"};
+    if (platform::is_terminal(fd)) {
+        platform::close_descriptor(fd);
+        return file_failure(path, "a terminal, not a settings file");
     }
-    auto parsed = parse_settings(text, path);
+    std::string bytes(settings_file_max + 1, '\0');
+    std::size_t size = 0;
+    int error = 0;
+    while (size < bytes.size()) {
+        const std::ptrdiff_t got =
+            platform::read_some(fd, bytes.data() + size, bytes.size() - size);
+        if (got <= 0) {
+            if (got < 0) error = errno;
+            break;
+        }
+        size += static_cast<std::size_t>(got);
+    }
+    platform::close_descriptor(fd);
+    if (error != 0) return file_failure(path, platform::error_text(error));
+    if (size > settings_file_max) {
+        return file_failure(path, "larger than " + std::to_string(settings_file_max) +
+                                      " bytes, not a settings file");
+    }
+    bytes.resize(size);
+    const auto text = text_as_utf8(bytes);
+    if (!text) return file_failure(path, "starts as UTF-16 text but is not valid UTF-16");
+    auto parsed = parse_settings(program, *text, path);
     if (!parsed.ok()) return parsed.error();
-    return std::optional<settings>{std::move(parsed.value())};
+    return std::optional<std::vector<given>>{std::move(parsed.value())};
 }
 
 }  // namespace etape3

@@ -1,28 +1,48 @@
 #include "startup.hpp"
 
+#include <span>
 #include <string>
 
-#include "command_line.hpp"
+#include "output.hpp"
+#include "platform.hpp"
 #include "reporting.hpp"
 
 namespace etape3 {
 
-std::variant<key_values, int> start(const program_description& program,
-                                    std::span<char* const> args) {
-    const std::string letters{program.modulus.name.front(), program.exponent.name.front()};
-    const auto options = parse_command_line(args, program.name, letters);
-    if (!options.ok()) return report(program.name, options.error());
+namespace {
+
+result print(std::string_view text) {
+    descriptor_sink sink(platform::standard_output);
+    output_buffer out(sink);
+    out.write(text);
+    return finish_output(out);
+}
+
+result start(const program_spec& program, std::span<char* const> args,
+             result (*work)(const values&)) {
+    const auto options = parse_command_line(program, args);
+    if (!options.ok()) return options.error();
     switch (options.value().what) {
         case command_line::request::help:
-            return print(program.name, program.usage);
+            return print(program.usage);
         case command_line::request::version:
-            return print(program.name, std::string(program.name) + " " ETAPE3_VERSION "\n");
+            return print(std::string(program.name) + " " ETAPE3_VERSION "\n");
         case command_line::request::run:
             break;
     }
-    const auto chosen = choose_key(options.value(), program.modulus, program.exponent);
-    if (!chosen.ok()) return report(program.name, chosen.error());
-    return chosen.value();
+    const auto configured = configure(program, options.value());
+    if (!configured.ok()) return configured.error();
+    return work(configured.value());
+}
+
+}  // namespace
+
+int run_program(const program_spec& program, int argc, char** argv, result (*work)(const values&)) {
+    platform::use_binary_standard_streams();
+    const std::span<char* const> args(argv + (argc > 0 ? 1 : 0),
+                                      static_cast<std::size_t>(argc > 0 ? argc - 1 : 0));
+    const result ended = start(program, args, work);
+    return ended.ok() ? exit_success : report(program.name, ended.error());
 }
 
 }  // namespace etape3

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "output.hpp"
+#include "string_sink.hpp"
 #include "trace.hpp"
 
 namespace {
@@ -23,7 +24,7 @@ struct traced_power {
 };
 
 traced_power run(std::int64_t nb, std::int64_t d, std::int64_t n) {
-    etape3::string_sink sink;
+    testing_support::string_sink sink;
     etape3::output_buffer out(sink);
     etape3::trace_writer trace(out);
     const std::int64_t result = calculmodulo(nb, d, n, trace);

@@ -141,6 +141,40 @@ TEST(chiffre, refuses_to_write_records_to_a_terminal) {
     EXPECT_NE(read_file(dir.root() / "terminal").find("chiffre: standard output is a terminal"),
               std::string::npos);
 }
+
+TEST(chiffre, refuses_to_write_into_its_input) {
+    for (const std::string redirection : {">>", "1<>"}) {
+        SCOPED_TRACE(redirection);
+        scratch_directory dir;
+        write_file(dir.work() / "text", "abc");
+        const int status =
+            dir.execute("ulimit -f 100; timeout 10 " + testing_support::program_command("chiffre") +
+                        " -n 3233 -e 17 < text " + redirection + " text 2> ../stderr");
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(read_file(dir.root() / "stderr"),
+                  "chiffre: standard input: input file is output file\n");
+        EXPECT_EQ(read_file(dir.work() / "text"), "abc");
+    }
+}
+
+TEST(chiffre, reads_all_of_a_non_blocking_pipe_with_a_slow_writer) {
+    scratch_directory dir;
+    std::string text;
+    for (int i = 0; i < 20; ++i)
+        text += every_byte_value();
+    const auto got = testing_support::run_with_non_blocking_pipes(dir, "chiffre",
+                                                                  {"-n", "3233", "-e", "17"}, text);
+    EXPECT_EQ(got.status, 0);
+    EXPECT_EQ(got.err, "");
+    const std::vector<std::int64_t> encrypted = ciphertexts(got.out);
+    ASSERT_EQ(encrypted.size(), text.size());
+    std::string trace;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        ASSERT_EQ(reference::power(encrypted[i], 413, 3233, trace),
+                  static_cast<unsigned char>(text[i]))
+            << "byte " << i;
+    }
+}
 #endif
 
 }  // namespace

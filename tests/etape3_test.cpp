@@ -271,6 +271,110 @@ TEST(etape3, writes_each_record_as_soon_as_it_arrives) {
     EXPECT_EQ(pclose(output), 0);
 }
 
+// Settings files that are not plain files must never make etape3 wait.
+struct hostile_settings_case {
+    const char* name;
+    const char* setup;  // a shell command run in the directory first
+    const char* args;
+    int status;
+    const char* err;
+};
+
+const hostile_settings_case hostile_settings_cases[] = {
+    {"fifo_without_writer", "mkfifo etape3.conf", "-n 10 -d 1", 0, ""},
+    {"named_fifo_without_writer", "mkfifo k.conf", "-c k.conf -n 10 -d 1", 0, ""},
+    {"fifo_without_writer_and_no_key", "mkfifo etape3.conf", "-n 10", 2,
+     "etape3: the exponent d is missing: give -d EXPONENT, or a line 'd = EXPONENT' in "
+     "etape3.conf; d must be from 1 to 9223372036854775807\n"},
+    {"directory", "mkdir etape3.conf", "-n 10 -d 1", 2, "etape3: etape3.conf: Is a directory\n"},
+    {"dangling_symlink", "ln -s absent.conf etape3.conf", "-n 10 -d 1", 2,
+     "etape3: etape3.conf: a symbolic link to a file that does not exist\n"},
+    {"named_dangling_symlink", "ln -s absent.conf k.conf", "-c k.conf", 2,
+     "etape3: k.conf: a symbolic link to a file that does not exist\n"},
+    {"utf16_from_notepad",
+     "printf '\\377\\376n\\0=\\0001\\0000\\0\\r\\0\\n\\0d\\0=\\0001\\0' > etape3.conf", "", 0, ""},
+    {"utf16_cut_in_half", "printf '\\377\\376n\\0=' > etape3.conf", "", 2,
+     "etape3: etape3.conf: starts as UTF-16 text but is not valid UTF-16\n"},
+    {"empty_name", "", "-c ''", 2, "etape3: '': No such file or directory\n"},
+    {"name_with_escape_sequence_and_newline", "", "-c \"$(printf 'x\\033[31mred\\nfake: line')\"",
+     2, "etape3: 'x\\x1B[31mred\\x0Afake: line': No such file or directory\n"},
+    {"accented_name", "", "-c clé.conf", 2, "etape3: clé.conf: No such file or directory\n"},
+};
+
+class etape3_hostile_settings : public testing::TestWithParam<hostile_settings_case> {};
+
+TEST_P(etape3_hostile_settings, never_wait_and_are_named_safely) {
+    const hostile_settings_case& c = GetParam();
+    scratch_directory dir;
+    write_file(dir.work() / "Etape4.bin", records({3}));
+    ASSERT_EQ(dir.execute(c.setup), 0);
+    const auto got = dir.run_with_timeout("etape3", c.args);
+    EXPECT_EQ(got.status, c.status);
+    EXPECT_EQ(got.err, c.err);
+    EXPECT_EQ(got.out, c.status == 0 ? "d = 0, nb = 9, resultat = 3\n\x03" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, etape3_hostile_settings, testing::ValuesIn(hostile_settings_cases),
+                         case_name);
+
+TEST(etape3, reads_settings_from_a_pipe_with_a_writer) {
+    scratch_directory dir;
+    write_file(dir.work() / "Etape4.bin", records({3}));
+    const int status =
+        dir.execute("bash -c 'timeout 10 " + testing_support::program_command("etape3") +
+                    " -c <(sleep 0.2; printf \"n = 10\\nd = 1\\n\") > ../out'");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(read_file(dir.root() / "out"), "d = 0, nb = 9, resultat = 3\n\x03");
+}
+
+TEST(etape3, refuses_a_terminal_as_settings_file) {
+    scratch_directory dir;
+    write_file(dir.work() / "Etape4.bin", records({3}));
+    // script(1) gives the command a terminal, which /dev/tty then names.
+    const int status = dir.execute("ln -s /dev/tty etape3.conf && timeout 10 script -qec '" +
+                                   testing_support::program_command("etape3") +
+                                   " -n 10 -d 1 < /dev/null' /dev/null > ../terminal");
+    EXPECT_EQ(status, 2);
+    EXPECT_NE(read_file(dir.root() / "terminal")
+                  .find("etape3: etape3.conf: a terminal, not a settings file"),
+              std::string::npos);
+}
+
+// Output aimed at the input would read its own trace until the disk is
+// full; the file size limit stops a regression early.
+TEST(etape3, refuses_to_write_into_its_input) {
+    for (const std::string redirection : {">>", "1<>"}) {
+        SCOPED_TRACE(redirection);
+        scratch_directory dir;
+        const std::string input = records({3, 7});
+        write_file(dir.work() / "Etape4.bin", input);
+        const int status =
+            dir.execute("ulimit -f 100; timeout 10 " + testing_support::program_command("etape3") +
+                        " -n 10 -d 1 " + redirection + " Etape4.bin 2> ../stderr");
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(read_file(dir.root() / "stderr"),
+                  "etape3: Etape4.bin: input file is output file\n");
+        EXPECT_EQ(read_file(dir.work() / "Etape4.bin"), input);
+    }
+}
+
+// A parent may hand etape3 a non-blocking pipe; a slow reader must get
+// every byte, and the status must be 0.
+TEST(etape3, writes_everything_to_a_non_blocking_pipe_with_a_slow_reader) {
+    scratch_directory dir;
+    const std::vector<std::int64_t> ciphertexts(3000, 3);
+    write_file(dir.work() / "Etape4.bin", records(ciphertexts));
+    std::string expected;
+    for (const auto c : ciphertexts)
+        reference::decrypt(c, 40973, 7342553, expected);
+    const auto got = testing_support::run_with_non_blocking_pipes(
+        dir, "etape3", {"-n", "7342553", "-d", "40973"}, "");
+    EXPECT_EQ(got.status, 0);
+    EXPECT_EQ(got.err, "");
+    EXPECT_EQ(got.out.size(), expected.size());
+    EXPECT_TRUE(got.out == expected);
+}
+
 #endif
 
 }  // namespace

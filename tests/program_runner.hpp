@@ -16,7 +16,13 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 #endif
 
 namespace testing_support {
@@ -114,6 +120,17 @@ class scratch_directory {
         return {execute(command), read_file(out_file), read_file(err_file)};
     }
 
+#ifndef _WIN32
+    // The same, killed after 10 s: for cases that could hang.
+    run_result run_with_timeout(const std::string& program, const std::string& args) const {
+        const fs::path out_file = root_ / "stdout";
+        const fs::path err_file = root_ / "stderr";
+        const std::string command = "timeout 10 " + program_command(program) + " " + args +
+                                    " < /dev/null > " + quote(out_file) + " 2> " + quote(err_file);
+        return {execute(command), read_file(out_file), read_file(err_file)};
+    }
+#endif
+
     int execute(std::string command) const {
         const fs::path previous = fs::current_path();
         fs::current_path(work());
@@ -144,5 +161,70 @@ class scratch_directory {
   private:
     fs::path root_;
 };
+
+#ifndef _WIN32
+// Runs program in dir.work() with non-blocking pipes as its standard input
+// (fed `input` a little at a time) and standard output (drained slowly),
+// as some parent processes hand them out.
+inline run_result run_with_non_blocking_pipes(const scratch_directory& dir,
+                                              const std::string& program,
+                                              std::vector<std::string> args,
+                                              const std::string& input) {
+    int in[2], out[2];
+    if (pipe(in) != 0 || pipe(out) != 0) return {-1, "", "pipe failed"};
+    fcntl(in[0], F_SETFL, O_NONBLOCK);
+    fcntl(out[1], F_SETFL, O_NONBLOCK);
+    const fs::path err_file = dir.root() / "stderr";
+#ifdef ETAPE3_LAUNCHER
+    args.insert(args.begin(), {ETAPE3_LAUNCHER, program_path(program).string()});
+#else
+    args.insert(args.begin(), program_path(program).string());
+#endif
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int err = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (chdir(dir.work().c_str()) != 0 || dup2(in[0], 0) < 0 || dup2(out[1], 1) < 0 ||
+            dup2(err, 2) < 0)
+            _exit(127);
+        for (const int fd : {in[0], in[1], out[0], out[1], err})
+            close(fd);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    std::string got;
+    std::size_t fed = 0;
+    int feeder = in[1];
+    if (input.empty()) close(feeder), feeder = -1;
+    for (;;) {
+        pollfd ready[2] = {{out[0], POLLIN, 0}, {feeder, POLLOUT, 0}};
+        if (poll(ready, feeder < 0 ? 1 : 2, 10000) <= 0) break;
+        if (ready[0].revents != 0) {
+            char buffer[4096];
+            const ssize_t size = read(out[0], buffer, sizeof buffer);
+            if (size <= 0) break;
+            got.append(buffer, static_cast<std::size_t>(size));
+            std::this_thread::sleep_for(std::chrono::microseconds(200));  // a slow reader
+        }
+        if (feeder >= 0 && ready[1].revents != 0) {
+            const std::size_t size = std::min<std::size_t>(100, input.size() - fed);
+            const ssize_t done = write(feeder, input.data() + fed, size);
+            if (done > 0) fed += static_cast<std::size_t>(done);
+            if (done < 0 || fed == input.size()) close(feeder), feeder = -1;
+            std::this_thread::sleep_for(std::chrono::microseconds(500));  // a slow writer
+        }
+    }
+    close(out[0]);
+    if (feeder >= 0) close(feeder);
+    int raw = 0;
+    waitpid(child, &raw, 0);
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw), got, read_file(err_file)};
+}
+#endif
 
 }  // namespace testing_support

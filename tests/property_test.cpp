@@ -8,6 +8,7 @@
 
 #include "decrypt.hpp"
 #include "reference.hpp"
+#include "string_sink.hpp"
 
 namespace {
 
@@ -19,7 +20,7 @@ TEST(decrypt_record, matches_the_model_for_random_keys_and_ciphertexts) {
         const etape3::key k{
             modulus(random),
             std::max<std::int64_t>(1, static_cast<std::int64_t>(random() >> (1 + random() % 63)))};
-        etape3::string_sink sink;
+        testing_support::string_sink sink;
         etape3::output_buffer out(sink);
         etape3::trace_writer trace(out);
         std::string expected;

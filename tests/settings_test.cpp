@@ -7,6 +7,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "message_text.hpp"
+#include "programs.hpp"
+#include "unicode.hpp"
 
 namespace {
 
@@ -91,7 +96,16 @@ const file_case file_cases[] = {
      "key.conf line 1: the value of d 'forty' is not a decimal integer"},
     {"trailing_comment", "d = 5 # five\n", none, none, none, "is not a decimal integer"},
     {"overflow", "n = 9223372036854775808\n", none, none, none,
-     "key.conf line 1: the value of n '9223372036854775808' is outside the 64-bit range"},
+     "n = 9223372036854775808 from key.conf line 1 is not usable: the modulus n must be from 1 to "
+     "3037000500"},
+    {"ignored_setting_beyond_64_bits", "e = -9223372036854775809\n", none, none, none,
+     "e = -9223372036854775809 from key.conf line 1 is not usable: the public exponent e must be "
+     "from -9223372036854775808 to 9223372036854775807"},
+    {"utf16_little_endian", std::string("\xFF\xFEn\0 \0=\0 \0\x33\0\r\0\n\0#\0 \0\xE9\0", 22), 3,
+     none, none, nullptr},
+    {"utf16_big_endian", std::string("\xFE\xFF\0d\0=\0\x35", 8), none, 5, none, nullptr},
+    {"utf16_comment_outside_the_bmp",
+     std::string("\xFF\xFE#\0\x3D\xD8\x00\xDE\n\0d\0=\0\x37\0", 16), none, 7, none, nullptr},
     {"bom_only_at_start",
      "n = 1\n\xEF\xBB\xBF"
      "d = 2\n",
@@ -104,18 +118,17 @@ const file_case file_cases[] = {
 
 class settings_file : public testing::TestWithParam<file_case> {};
 
-std::optional<std::int64_t> value_of(const std::optional<etape3::setting>& s) {
-    return s ? std::optional<std::int64_t>(s->value) : std::nullopt;
-}
-
 TEST_P(settings_file, gives_the_values_or_names_the_bad_line) {
     const file_case& c = GetParam();
-    const auto parsed = etape3::parse_settings(c.text, "key.conf");
+    const auto text = etape3::text_as_utf8(c.text);
+    ASSERT_TRUE(text.has_value());
+    const auto parsed = etape3::parse_settings(etape3::etape3_program, *text, "key.conf");
     if (c.error == nullptr) {
         ASSERT_TRUE(parsed.ok()) << parsed.error().message;
-        EXPECT_EQ(value_of(parsed.value().n), c.n);
-        EXPECT_EQ(value_of(parsed.value().d), c.d);
-        EXPECT_EQ(value_of(parsed.value().e), c.e);
+        const etape3::values got(parsed.value());
+        EXPECT_EQ(got.integer("n"), c.n);
+        EXPECT_EQ(got.integer("d"), c.d);
+        EXPECT_EQ(got.integer("e"), c.e);
     } else {
         ASSERT_FALSE(parsed.ok());
         EXPECT_EQ(parsed.error().status, etape3::exit_usage);
@@ -127,15 +140,68 @@ TEST_P(settings_file, gives_the_values_or_names_the_bad_line) {
 INSTANTIATE_TEST_SUITE_P(cases, settings_file, testing::ValuesIn(file_cases), case_name);
 
 TEST(settings_file, records_where_each_value_came_from) {
-    const auto parsed = etape3::parse_settings("# key\nd = 3\nn = 5\n", "etape3.conf");
+    const auto parsed =
+        etape3::parse_settings(etape3::etape3_program, "# key\nd = 3\nn = 5\n", "etape3.conf");
     ASSERT_TRUE(parsed.ok());
-    EXPECT_EQ(parsed.value().d->origin, "etape3.conf line 2");
-    EXPECT_EQ(parsed.value().n->origin, "etape3.conf line 3");
+    const etape3::values got(parsed.value());
+    EXPECT_EQ(got.find("d")->origin, "etape3.conf line 2");
+    EXPECT_EQ(got.find("n")->origin, "etape3.conf line 3");
 }
 
-TEST(quoted, escapes_unprintable_bytes_and_cuts_long_text) {
-    EXPECT_EQ(etape3::quoted("a\tb\\"), "'a\\x09b\\x5C'");
-    EXPECT_EQ(etape3::quoted(std::string(50, 'x')), "'" + std::string(40, 'x') + "...'");
+TEST(settings_file, in_utf16_must_be_whole_utf16) {
+    EXPECT_FALSE(etape3::text_as_utf8("\xFF\xFEn\0=").has_value());             // odd length
+    EXPECT_FALSE(etape3::text_as_utf8(std::string("\xFF\xFE\x3D\xD8n\0", 6)));  // lone surrogate
+}
+
+struct shown_case {
+    const char* name;
+    std::string text;
+    const char* quoted;  // as a value shows
+    const char* shown;   // as a file name shows
+};
+
+const shown_case shown_cases[] = {
+    {"plain_name", "Etape4.bin", "'Etape4.bin'", "Etape4.bin"},
+    {"path", "../cours/cle-2.conf", "'../cours/cle-2.conf'", "../cours/cle-2.conf"},
+    {"accented_letters", "cl\xC3\xA9.conf", "'cl\xC3\xA9.conf'", "cl\xC3\xA9.conf"},
+    {"greek_and_emoji", "\xCE\xA9\xF0\x9F\x94\x91", "'\xCE\xA9\xF0\x9F\x94\x91'",
+     "\xCE\xA9\xF0\x9F\x94\x91"},
+    {"empty", "", "''", "''"},
+    {"space", "my key.conf", "'my key.conf'", "'my key.conf'"},
+    {"tab_and_backslash", "a\tb\\", "'a\\x09b\\x5C'", "'a\\x09b\\x5C'"},
+    {"escape_sequence_and_newline", "x\x1B[31mred\nfake: line", "'x\\x1B[31mred\\x0Afake: line'",
+     "'x\\x1B[31mred\\x0Afake: line'"},
+    {"invalid_utf8", "a\xC3(\xFF", "'a\\xC3(\\xFF'", "'a\\xC3(\\xFF'"},
+    {"overlong_slash", "\xC0\xAF", "'\\xC0\\xAF'", "'\\xC0\\xAF'"},
+    {"c1_control", "a\xC2\x9B", "'a\\xC2\\x9B'", "'a\\xC2\\x9B'"},
+    {"right_to_left_override",
+     "a\xE2\x80\xAE"
+     "b",
+     "'a\\xE2\\x80\\xAEb'", "'a\\xE2\\x80\\xAEb'"},
+    {"byte_order_mark",
+     "\xEF\xBB\xBF"
+     "d",
+     "'\\xEF\\xBB\\xBFd'", "'\\xEF\\xBB\\xBFd'"},
+};
+
+class message_text : public testing::TestWithParam<shown_case> {};
+
+TEST_P(message_text, is_one_printable_line_with_letters_of_every_script_kept) {
+    const shown_case& c = GetParam();
+    EXPECT_EQ(etape3::quoted(c.text), c.quoted);
+    EXPECT_EQ(etape3::shown_name(c.text), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, message_text, testing::ValuesIn(shown_cases), case_name);
+
+TEST(message_text, cuts_long_values_at_a_character_but_never_a_name) {
+    const auto in_quotes = [](const std::string& text) { return '\'' + text + '\''; };
+    EXPECT_EQ(etape3::quoted(std::string(50, 'x')), in_quotes(std::string(40, 'x') + "..."));
+    std::string accents;
+    for (int i = 0; i < 50; ++i)
+        accents += "\xC3\xA9";
+    EXPECT_EQ(etape3::quoted(accents), in_quotes(accents.substr(0, 80) + "..."));
+    EXPECT_EQ(etape3::shown_name(accents + " "), in_quotes(accents + " "));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "command_line.hpp"
+#include "options.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "programs.hpp"
 
 namespace {
 
@@ -22,6 +24,7 @@ struct options_case {
     std::optional<std::int64_t> n, d;
     std::optional<std::string> config;
     const char* error;  // nullptr when the arguments are valid
+    std::vector<std::string> operands = {};
 };
 
 constexpr auto none = std::nullopt;
@@ -89,7 +92,31 @@ const options_case options_cases[] = {
      none,
      none,
      none,
-     "is outside the 64-bit range"},
+     "d = 9223372036854775808 from option -d is not usable: the exponent d must be from 1 to "
+     "9223372036854775807"},
+    {"overflow_far_beyond_64_bits",
+     {"-n", "-99999999999999999999999999999999999999999999999"},
+     run,
+     none,
+     none,
+     none,
+     "n = -999999999999999999999999999999999999999... from option -n is not usable: the modulus "
+     "n must be from 1 to 3037000500"},
+    {"double_dash_ends_the_options", {"-n", "5", "--"}, run, 5, none, none, nullptr},
+    {"option_after_double_dash",
+     {"--", "-n", "5"},
+     run,
+     none,
+     none,
+     none,
+     "unexpected argument '-n'\nTry"},
+    {"control_characters_escaped",
+     {"--\x1B[31m"},
+     run,
+     none,
+     none,
+     none,
+     "unknown option '--\\x1B[31m'"},
     {"given_twice", {"-n", "5", "-n", "6"}, run, none, none, none, "option -n is given twice"},
     {"config_twice",
      {"-c", "a", "--config", "b"},
@@ -109,7 +136,7 @@ TEST_P(options, are_read_into_settings_or_refused_with_a_hint) {
     std::vector<std::string> args = c.args;
     for (auto& a : args)
         argv.push_back(a.data());
-    const auto parsed = etape3::parse_command_line(argv, "etape3", "nd");
+    const auto parsed = etape3::parse_command_line(etape3::etape3_program, argv);
     if (c.error != nullptr) {
         ASSERT_FALSE(parsed.ok());
         EXPECT_EQ(parsed.error().status, etape3::exit_usage);
@@ -120,11 +147,13 @@ TEST_P(options, are_read_into_settings_or_refused_with_a_hint) {
     ASSERT_TRUE(parsed.ok()) << parsed.error().message;
     const command_line& got = parsed.value();
     EXPECT_EQ(got.what, c.what);
-    EXPECT_EQ(got.config_file, c.config);
-    EXPECT_EQ(got.given.n ? std::optional(got.given.n->value) : none, c.n);
-    EXPECT_EQ(got.given.d ? std::optional(got.given.d->value) : none, c.d);
-    if (got.given.n) {
-        EXPECT_EQ(got.given.n->origin, "option -n");
+    const etape3::values given(got.options, got.operands);
+    EXPECT_EQ(given.text("config"), c.config);
+    EXPECT_EQ(given.integer("n"), c.n);
+    EXPECT_EQ(given.integer("d"), c.d);
+    EXPECT_EQ(given.operands(), c.operands);
+    if (const auto* n = given.find("n")) {
+        EXPECT_EQ(n->origin, "option -n");
     }
 }
 

@@ -1,0 +1,78 @@
+#include "message_text.hpp"
+
+#include <cstdio>
+#include <optional>
+
+#include "unicode.hpp"
+
+namespace etape3 {
+
+namespace {
+
+// A character above ASCII that shows as itself: not a C1 control, and not
+// one of the invisible marks that reorder or hide text (bidirectional
+// controls, line separators, the byte-order mark).
+bool is_visible(char32_t c) {
+    if (c < 0xA0) return false;
+    if (c == 0x200E || c == 0x200F || (c >= 0x2028 && c <= 0x202E)) return false;
+    if ((c >= 0x2066 && c <= 0x2069) || c == 0xFEFF) return false;
+    return true;
+}
+
+// The next character of text when it shows as itself: its length in bytes.
+std::optional<std::size_t> printable(std::string_view text) {
+    const auto c = static_cast<unsigned char>(text.front());
+    if (c < 0x80) {
+        if (c >= 0x20 && c < 0x7F && c != '\\') return 1;
+        return std::nullopt;
+    }
+    const auto decoded = decode_utf8(text);
+    if (!decoded || !is_visible(decoded->value)) return std::nullopt;
+    return decoded->size;
+}
+
+bool is_plain_in_a_name(char c) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+    constexpr std::string_view punctuation = "._-/+,:@%~=";
+#ifdef _WIN32
+    if (c == '\\') return true;  // the separator of Windows paths
+#endif
+    return punctuation.find(c) != std::string_view::npos;
+}
+
+}  // namespace
+
+std::string quoted(std::string_view text, std::size_t shown_max) {
+    std::string out = "'";
+    std::size_t shown = 0;
+    for (; !text.empty() && shown < shown_max; ++shown) {
+        if (const auto size = printable(text)) {
+            out.append(text.substr(0, *size));
+            text.remove_prefix(*size);
+        } else {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(text[0]));
+            out += escaped;
+            text.remove_prefix(1);
+        }
+    }
+    if (!text.empty()) out += "...";
+    return out + "'";
+}
+
+std::string shown_name(std::string_view name) {
+    bool plain = !name.empty();
+    for (std::string_view rest = name; plain && !rest.empty();) {
+        if (static_cast<unsigned char>(rest.front()) < 0x80) {
+            plain = is_plain_in_a_name(rest.front());
+            rest.remove_prefix(1);
+        } else if (const auto size = printable(rest)) {
+            rest.remove_prefix(*size);
+        } else {
+            plain = false;
+        }
+    }
+    return plain ? std::string(name) : quoted(name, std::string_view::npos);
+}
+
+}  // namespace etape3

@@ -1,0 +1,139 @@
+#include "programs.hpp"
+
+namespace etape3 {
+
+namespace {
+
+constexpr option settings_file{.name = "config",
+                               .letter = 'c',
+                               .long_name = "config",
+                               .kind = value_kind::text,
+                               .metavar = "FILE",
+                               .meaning = "the settings file",
+                               .names_settings_file = true};
+
+constexpr option modulus(std::int64_t min) {
+    return {.name = "n",
+            .letter = 'n',
+            .kind = value_kind::integer,
+            .metavar = "MODULUS",
+            .meaning = "the modulus n",
+            .min = min,
+            .max = modulus_max,
+            .required = true,
+            .in_settings_file = true};
+}
+
+constexpr option exponent(std::string_view name, char letter, std::string_view meaning) {
+    return {.name = name,
+            .letter = letter,
+            .kind = value_kind::integer,
+            .metavar = "EXPONENT",
+            .meaning = meaning,
+            .min = 1,
+            .required = true,
+            .in_settings_file = true};
+}
+
+// A setting of the shared settings file that is the other program's: read,
+// and checked to be an integer, but not used.
+constexpr option other_programs(std::string_view name, std::string_view meaning) {
+    return {.name = name,
+            .kind = value_kind::integer,
+            .meaning = meaning,
+            .on_command_line = false,
+            .in_settings_file = true};
+}
+
+constexpr option etape3_options[] = {
+    modulus(1),
+    exponent("d", 'd', "the exponent d"),
+    other_programs("e", "the public exponent e"),
+    settings_file,
+};
+
+// Every byte value must be below n to come back from decryption unchanged.
+constexpr option chiffre_options[] = {
+    modulus(256),
+    other_programs("d", "the private exponent d"),
+    exponent("e", 'e', "the exponent e"),
+    settings_file,
+};
+
+constexpr std::string_view etape3_usage =
+    R"(Usage: etape3 [-n MODULUS] [-d EXPONENT] [-c FILE | --config FILE]
+       etape3 --help | --version
+
+Decrypts Etape4.bin in the current directory: a file of 8-byte records, each
+a little-endian signed 64-bit RSA ciphertext of one character. For every
+record it prints one line per step of right-to-left square-and-multiply,
+  d = <exponent left>, nb = <square>, resultat = <accumulator>
+then the character itself: the low byte of nb^d mod n.
+
+Options:
+  -n MODULUS         the modulus n, from 1 to 3037000500
+  -d EXPONENT        the private exponent d, from 1 to 9223372036854775807
+  -c, --config FILE  read the settings from FILE instead of etape3.conf
+  -h, --help         show this help and exit
+      --version      show the version and exit
+  --                 end of the options
+
+Settings file: etape3.conf in the current directory, read when it exists.
+  # the key of the exercise
+  n = 7342553
+  d = 40973
+Blank lines and lines starting with # are ignored; a line "e = ..." (the
+public exponent, for chiffre) is allowed and ignored. UTF-8 and UTF-16 (with
+its byte-order mark) are both read. Options given on the command line take
+precedence over the file, but a settings file that is present is always
+read and must be valid, even when -n and -d give the whole key. There is no
+built-in key.
+
+Exit status:
+  0  the whole file was decrypted (a last incomplete record is ignored,
+     with a warning)
+  1  Etape4.bin could not be read, or the output could not be written, or
+     the output is Etape4.bin itself
+  2  bad usage or settings: nothing was decrypted
+)";
+
+constexpr std::string_view chiffre_usage =
+    R"(Usage: chiffre [-n MODULUS] [-e EXPONENT] [-c FILE | --config FILE] < TEXT > Etape4.bin
+       chiffre --help | --version
+
+Encrypts standard input for etape3, one byte at a time with textbook RSA:
+every byte m becomes one 8-byte record, the little-endian signed 64-bit
+ciphertext c = m^e mod n (0 <= c < n). It writes no trace.
+
+Options:
+  -n MODULUS         the modulus n, from 256 to 3037000500
+  -e EXPONENT        the public exponent e, from 1 to 9223372036854775807
+  -c, --config FILE  read the settings from FILE instead of etape3.conf
+  -h, --help         show this help and exit
+      --version      show the version and exit
+  --                 end of the options
+
+Settings file: etape3.conf in the current directory, read when it exists,
+in the format of etape3's: lines "n = ..." and "e = ..." (a "d = ..." line,
+the private exponent, is allowed and ignored). Options take precedence, but
+a settings file that is present is always read and must be valid.
+
+Round trip: with n = p*q for primes p and q, and e*d = 1 modulo
+lcm(p-1, q-1),
+  chiffre -n N -e E < text > Etape4.bin && etape3 -n N -d D
+shows every byte of text, in order, each after its record's trace. The
+exercise's key is n = 7342553, e = 3715013, d = 40973.
+
+Exit status:
+  0  all of standard input was encrypted
+  1  standard input could not be read, or the output could not be written,
+     or the output is the input
+  2  bad usage or settings, or standard output is a terminal
+)";
+
+}  // namespace
+
+const program_spec etape3_program{"etape3", etape3_usage, etape3_options};
+const program_spec chiffre_program{"chiffre", chiffre_usage, chiffre_options};
+
+}  // namespace etape3

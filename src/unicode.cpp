@@ -1,0 +1,99 @@
+#include "unicode.hpp"
+
+namespace etape3 {
+
+namespace {
+
+constexpr bool is_surrogate(char32_t c) {
+    return c >= 0xD800 && c <= 0xDFFF;
+}
+
+}  // namespace
+
+std::optional<code_point> decode_utf8(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    const auto lead = static_cast<unsigned char>(text[0]);
+    if (lead < 0x80) return code_point{lead, 1};
+    std::size_t size;
+    char32_t value;
+    char32_t smallest;  // below it, the sequence is overlong
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        size = 2, value = lead & 0x1Fu, smallest = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        size = 3, value = lead & 0x0Fu, smallest = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        size = 4, value = lead & 0x07u, smallest = 0x10000;
+    } else {
+        return std::nullopt;
+    }
+    if (text.size() < size) return std::nullopt;
+    for (std::size_t i = 1; i < size; ++i) {
+        const auto next = static_cast<unsigned char>(text[i]);
+        if ((next & 0xC0) != 0x80) return std::nullopt;
+        value = (value << 6) | (next & 0x3Fu);
+    }
+    if (value < smallest || value > 0x10FFFF || is_surrogate(value)) return std::nullopt;
+    return code_point{value, size};
+}
+
+void append_utf8(std::string& out, char32_t c) {
+    const auto byte = [&out](char32_t bits) { out += static_cast<char>(bits); };
+    if (c < 0x80) {
+        byte(c);
+    } else if (c < 0x800) {
+        byte(0xC0 | (c >> 6)), byte(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        byte(0xE0 | (c >> 12)), byte(0x80 | ((c >> 6) & 0x3F)), byte(0x80 | (c & 0x3F));
+    } else {
+        byte(0xF0 | (c >> 18)), byte(0x80 | ((c >> 12) & 0x3F));
+        byte(0x80 | ((c >> 6) & 0x3F)), byte(0x80 | (c & 0x3F));
+    }
+}
+
+std::optional<std::string> utf16_to_utf8(std::u16string_view units) {
+    std::string out;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        char32_t c = units[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+            units[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00u);
+        } else if (is_surrogate(c)) {
+            return std::nullopt;
+        }
+        append_utf8(out, c);
+    }
+    return out;
+}
+
+std::optional<std::u16string> utf8_to_utf16(std::string_view text) {
+    std::u16string out;
+    while (!text.empty()) {
+        const auto c = decode_utf8(text);
+        if (!c) return std::nullopt;
+        if (c->value < 0x10000) {
+            out += static_cast<char16_t>(c->value);
+        } else {
+            out += static_cast<char16_t>(0xD800 + ((c->value - 0x10000) >> 10));
+            out += static_cast<char16_t>(0xDC00 + ((c->value - 0x10000) & 0x3FF));
+        }
+        text.remove_prefix(c->size);
+    }
+    return out;
+}
+
+std::optional<std::string> text_as_utf8(std::string_view bytes) {
+    const bool little = bytes.starts_with("\xFF\xFE");
+    const bool big = bytes.starts_with("\xFE\xFF");
+    if (!little && !big) return std::string(bytes);
+    bytes.remove_prefix(2);
+    if (bytes.size() % 2 != 0) return std::nullopt;
+    std::u16string units(bytes.size() / 2, u'\0');
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const auto first = static_cast<unsigned char>(bytes[2 * i]);
+        const auto second = static_cast<unsigned char>(bytes[2 * i + 1]);
+        units[i] = static_cast<char16_t>(little ? first | second << 8 : second | first << 8);
+    }
+    return utf16_to_utf8(units);
+}
+
+}  // namespace etape3

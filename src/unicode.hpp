@@ -1,0 +1,35 @@
+// UTF-8 and UTF-16: the encodings that settings files, file names and
+// messages come in.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace etape3 {
+
+struct code_point {
+    char32_t value;
+    std::size_t size;  // bytes of its UTF-8 sequence
+};
+
+// The character that text starts with, or nothing when text does not start
+// with a valid UTF-8 sequence (truncated, overlong, a surrogate, or beyond
+// U+10FFFF).
+std::optional<code_point> decode_utf8(std::string_view text);
+
+void append_utf8(std::string& out, char32_t c);
+
+// UTF-16 code units as UTF-8, or nothing at an unpaired surrogate.
+std::optional<std::string> utf16_to_utf8(std::u16string_view units);
+
+// UTF-8 as UTF-16 code units, or nothing when text is not valid UTF-8.
+std::optional<std::u16string> utf8_to_utf16(std::string_view text);
+
+// The UTF-16 text of a file that starts with a byte-order mark (FF FE or
+// FE FF), as UTF-8 without the mark; nothing when the rest is not UTF-16.
+// Bytes without such a mark are given back as they are.
+std::optional<std::string> text_as_utf8(std::string_view bytes);
+
+}  // namespace etape3
