@@ -2,19 +2,34 @@
 
 namespace etape3 {
 
-void decrypt_records(record_reader& in, const key& k, output_buffer& out, bool live) {
-    trace_writer trace(out);
+namespace {
+
+template <class Decrypt>
+void each_record(record_reader& in, output_buffer& out, bool live, Decrypt&& decrypt) {
     for (;;) {
         out.flush();
         if (out.failed()) return;
         const auto records = in.next_records();
         if (records.empty()) return;
         for (std::size_t at = 0; at < records.size(); at += record_size) {
-            decrypt_record(record_value(&records[at]), k, trace);
+            decrypt(record_value(&records[at]));
             if (live) out.flush();
             if (out.failed()) return;
         }
     }
+}
+
+}  // namespace
+
+void decrypt_records(record_reader& in, const key& k, output_buffer& out, decryption_output how) {
+    if (how.quiet) {
+        each_record(in, out, how.live,
+                    [&](std::int64_t ciphertext) { decrypt_record_quietly(ciphertext, k, out); });
+        return;
+    }
+    trace_writer trace(out);
+    each_record(in, out, how.live,
+                [&](std::int64_t ciphertext) { decrypt_record(ciphertext, k, trace); });
 }
 
 }  // namespace etape3

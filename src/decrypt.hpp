@@ -24,9 +24,21 @@ inline void decrypt_record(std::int64_t ciphertext, const key& k, trace_writer& 
     trace.out().put(static_cast<char>(static_cast<unsigned char>(plaintext & 0xFF)));
 }
 
+// The character alone, with no trace formatted.
+inline void decrypt_record_quietly(std::int64_t ciphertext, const key& k, output_buffer& out) {
+    const std::int64_t plaintext =
+        calculmodulo(ciphertext, k.d, k.n, [](std::int64_t, std::int64_t, std::int64_t) {});
+    out.put(static_cast<char>(static_cast<unsigned char>(plaintext & 0xFF)));
+}
+
+struct decryption_output {
+    bool live = false;   // flush after every record, as at a terminal
+    bool quiet = false;  // the characters alone, without the trace
+};
+
 // Decrypts every record of `in` into `out`, in order, until the input ends,
 // a read fails or the output fails. What was decrypted is flushed before
-// each wait for input and, when `live`, after every record.
-void decrypt_records(record_reader& in, const key& k, output_buffer& out, bool live);
+// each wait for input and, when live, after every record.
+void decrypt_records(record_reader& in, const key& k, output_buffer& out, decryption_output how);
 
 }  // namespace etape3

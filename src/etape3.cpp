@@ -15,34 +15,52 @@
 namespace etape3 {
 namespace {
 
-const std::string input_file = "Etape4.bin";
+// The ciphertext file, unless an argument names another one, or "-" for
+// standard input.
+const std::string default_input = "Etape4.bin";
 
-failure input_failure(const std::string& problem) {
-    return {exit_failure, shown_name(input_file) + ": " + problem};
+struct input {
+    std::string shown;  // as messages name it
+    int fd;
+};
+
+outcome<input> open_input(const values& settings) {
+    const auto& operands = settings.operands();
+    const std::string name = operands.empty() ? default_input : operands.front();
+    if (name == "-") return input{"standard input", platform::standard_input};
+    const int fd = platform::open_for_reading(name);
+    if (fd < 0) return failure{exit_failure, shown_name(name) + ": " + platform::error_text(errno)};
+    return input{shown_name(name), fd};
 }
 
 result decrypt_file(const values& settings) {
     const key k{*settings.integer("n"), *settings.integer("d")};
-    const int fd = platform::open_for_reading(input_file);
-    if (fd < 0) return input_failure(platform::error_text(errno));
+    const auto opened = open_input(settings);
+    if (!opened.ok()) return opened.error();
+    const input& from = opened.value();
+    const auto close_input = [&from] {
+        if (from.fd != platform::standard_input) platform::close_descriptor(from.fd);
+    };
     // Decrypting into the input would read its own trace, without end.
-    if (platform::same_file(fd, platform::standard_output)) {
-        platform::close_descriptor(fd);
-        return input_failure("input file is output file");
+    if (platform::same_file(from.fd, platform::standard_output)) {
+        close_input();
+        return failure{exit_failure, from.shown + ": input file is output file"};
     }
 
     descriptor_sink sink(platform::standard_output);
     output_buffer out(sink);
-    record_reader in(fd);
-    decrypt_records(in, k, out, platform::is_terminal(platform::standard_output));
-    platform::close_descriptor(fd);
+    record_reader in(from.fd);
+    decrypt_records(in, k, out,
+                    {.live = platform::is_terminal(platform::standard_output),
+                     .quiet = settings.flag("quiet")});
+    close_input();
 
     // What was decrypted is written out before any read error is reported.
     if (auto written = finish_output(out); !written.ok()) return written;
-    if (in.error() != 0) return input_failure(platform::error_text(in.error()));
+    if (in.error() != 0)
+        return failure{exit_failure, from.shown + ": " + platform::error_text(in.error())};
     if (in.trailing_bytes() > 0) {
-        warn(etape3_program.name, shown_name(input_file) + " ends with " +
-                                      std::to_string(in.trailing_bytes()) +
+        warn(etape3_program.name, from.shown + " ends with " + std::to_string(in.trailing_bytes()) +
                                       " byte(s) that do not fill an 8-byte record; they were "
                                       "ignored");
     }

@@ -7,7 +7,10 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
 #include <windows.h>
+// windows.h first: bcrypt.h needs its types.
+#include <bcrypt.h>
 #else
 #include <fcntl.h>
 #include <poll.h>
@@ -38,6 +41,20 @@ int open_without_waiting(const std::string& path) {
 
 void close_descriptor(int fd) {
     _close(fd);
+}
+
+int create_private_file(const std::string& path) {
+    // The file's access comes from its folder's permissions, as for any file on Windows.
+    return _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+}
+
+void remove_file(const std::string& path) {
+    _unlink(path.c_str());
+}
+
+bool random_bytes(void* buffer, std::size_t size) {
+    return BCryptGenRandom(nullptr, static_cast<PUCHAR>(buffer), static_cast<ULONG>(size),
+                           BCRYPT_USE_SYSTEM_PREFERRED_RNG) == 0;
 }
 
 bool is_dangling_link(const std::string&) {
@@ -111,6 +128,28 @@ int open_without_waiting(const std::string& path) {
 
 void close_descriptor(int fd) {
     close(fd);
+}
+
+int create_private_file(const std::string& path) {
+    return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0600);
+}
+
+void remove_file(const std::string& path) {
+    unlink(path.c_str());
+}
+
+bool random_bytes(void* buffer, std::size_t size) {
+    const int fd = open_retrying("/dev/urandom", O_RDONLY);
+    if (fd < 0) return false;
+    auto* p = static_cast<char*>(buffer);
+    while (size > 0) {
+        const std::ptrdiff_t got = read_some(fd, p, size);
+        if (got <= 0) break;
+        p += got;
+        size -= static_cast<std::size_t>(got);
+    }
+    close(fd);
+    return size == 0;
 }
 
 bool is_dangling_link(const std::string& path) {

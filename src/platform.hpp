@@ -23,7 +23,18 @@ int open_for_reading(const std::string& path);
 // The same, but never waits: a FIFO opens at once, writer or not.
 int open_without_waiting(const std::string& path);
 
+// A new file open for writing, readable and writable by its owner alone,
+// or -1 with errno set (EEXIST when path exists: nothing is overwritten).
+int create_private_file(const std::string& path);
+
+// Removes a file that this program created.
+void remove_file(const std::string& path);
+
 void close_descriptor(int fd);
+
+// Fills buffer from the operating system's source of random bytes; false
+// when it cannot.
+bool random_bytes(void* buffer, std::size_t size);
 
 // Whether path is a symbolic link whose target does not exist.
 bool is_dangling_link(const std::string& path);

@@ -50,6 +50,7 @@ constexpr option etape3_options[] = {
     exponent("d", 'd', "the exponent d"),
     other_programs("e", "the public exponent e"),
     settings_file,
+    {.name = "quiet", .letter = 'q', .long_name = "quiet"},
 };
 
 // Every byte value must be below n to come back from decryption unchanged.
@@ -60,13 +61,33 @@ constexpr option chiffre_options[] = {
     settings_file,
 };
 
+// cle checks its numbers itself, against one another.
+constexpr option prime(std::string_view name, char letter) {
+    return {.name = name, .letter = letter, .kind = value_kind::integer, .metavar = "PRIME"};
+}
+
+constexpr option cle_options[] = {
+    prime("p", 'p'),
+    prime("q", 'q'),
+    {.name = "e", .letter = 'e', .kind = value_kind::integer, .metavar = "EXPONENT"},
+    {.name = "bits",
+     .long_name = "bits",
+     .kind = value_kind::integer,
+     .metavar = "BITS",
+     .meaning = "the number of bits of n",
+     .min = 9,
+     .max = 31},
+    {.name = "o", .letter = 'o', .kind = value_kind::text, .metavar = "FILE"},
+};
+
 constexpr std::string_view etape3_usage =
-    R"(Usage: etape3 [-n MODULUS] [-d EXPONENT] [-c FILE | --config FILE]
+    R"(Usage: etape3 [-n MODULUS] [-d EXPONENT] [-c FILE | --config FILE] [-q] [FILE]
        etape3 --help | --version
 
-Decrypts Etape4.bin in the current directory: a file of 8-byte records, each
-a little-endian signed 64-bit RSA ciphertext of one character. For every
-record it prints one line per step of right-to-left square-and-multiply,
+Decrypts FILE, or Etape4.bin in the current directory, or standard input
+when FILE is -: a file of 8-byte records, each a little-endian signed 64-bit
+RSA ciphertext of one character. For every record it prints one line per
+step of right-to-left square-and-multiply,
   d = <exponent left>, nb = <square>, resultat = <accumulator>
 then the character itself: the low byte of nb^d mod n.
 
@@ -74,6 +95,7 @@ Options:
   -n MODULUS         the modulus n, from 1 to 3037000500
   -d EXPONENT        the private exponent d, from 1 to 9223372036854775807
   -c, --config FILE  read the settings from FILE instead of etape3.conf
+  -q, --quiet        write the characters alone, without the trace
   -h, --help         show this help and exit
       --version      show the version and exit
   --                 end of the options
@@ -92,8 +114,8 @@ built-in key.
 Exit status:
   0  the whole file was decrypted (a last incomplete record is ignored,
      with a warning)
-  1  Etape4.bin could not be read, or the output could not be written, or
-     the output is Etape4.bin itself
+  1  the input could not be read, or the output could not be written, or
+     the output is the input itself
   2  bad usage or settings: nothing was decrypted
 )";
 
@@ -131,9 +153,44 @@ Exit status:
   2  bad usage or settings, or standard output is a terminal
 )";
 
+constexpr std::string_view cle_usage =
+    R"(Usage: cle [-p PRIME -q PRIME] [-e EXPONENT] [--bits BITS] [-o FILE]
+       cle --help | --version
+
+Makes an RSA key pair for etape3 and chiffre. Two primes p and q give the
+modulus n = p*q; the public exponent e is coprime to phi(n) = (p-1)(q-1);
+the private exponent d is the inverse of e modulo phi(n), so that
+d undoes e: (m^e)^d = m modulo n for every message m below n.
+
+Options:
+  -p PRIME, -q PRIME  the two primes, distinct, with n = p*q from 256 to
+                      3037000500; without them, two random primes
+  -e EXPONENT         the public exponent, from 2 to phi(n) - 1 and coprime
+                      to phi(n); by default 65537 when it is, else the
+                      smallest prime that is
+      --bits BITS     the size of n from random primes, from 9 to 31 bits
+                      (default 23, the size of the exercise's key)
+  -o FILE             write the key to FILE, a new file that only its owner
+                      can read; an existing file is never overwritten
+  -h, --help          show this help and exit
+      --version       show the version and exit
+  --                  end of the options
+
+Output: a settings file, on standard output unless -o is given, with comment
+lines giving p, q and phi(n), then the lines "n = ", "e = " and "d = ".
+A new exercise:
+  cle -o k.conf && chiffre -c k.conf < text > Etape4.bin && etape3 -c k.conf
+
+Exit status:
+  0  the key was made
+  1  the key could not be written
+  2  bad usage or numbers that make no key, or FILE exists: nothing written
+)";
+
 }  // namespace
 
-const program_spec etape3_program{"etape3", etape3_usage, etape3_options};
+const program_spec etape3_program{"etape3", etape3_usage, etape3_options, 1};
 const program_spec chiffre_program{"chiffre", chiffre_usage, chiffre_options};
+const program_spec cle_program{"cle", cle_usage, cle_options};
 
 }  // namespace etape3

@@ -13,5 +13,6 @@ inline constexpr std::int64_t modulus_max = 3037000500;
 
 extern const program_spec etape3_program;
 extern const program_spec chiffre_program;
+extern const program_spec cle_program;
 
 }  // namespace etape3

@@ -164,8 +164,8 @@ const refusal_case refusal_cases[] = {
      "etape3: option -d needs a value\nTry 'etape3 --help' for more information.\n"},
     {"value_not_a_number", nullptr, "-n 7342553 -d 4e4",
      "etape3: the value of option -d '4e4' is not a decimal integer\n"},
-    {"stray_argument", nullptr, "-n 7342553 -d 40973 Etape4.bin",
-     "etape3: unexpected argument 'Etape4.bin'\nTry 'etape3 --help' for more information.\n"},
+    {"two_files", nullptr, "-n 7342553 -d 40973 Etape4.bin other.bin",
+     "etape3: unexpected argument 'other.bin'\nTry 'etape3 --help' for more information.\n"},
 };
 
 class etape3_refuses : public testing::TestWithParam<refusal_case> {};
@@ -182,6 +182,52 @@ TEST_P(etape3_refuses, an_unusable_key_before_reading_anything) {
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, etape3_refuses, testing::ValuesIn(refusal_cases), case_name);
+
+// Etape4.bin holds 3, other.bin 7 and part.bin 7 and three more bytes;
+// the key is n = 10, d = 1.
+struct input_case {
+    const char* name;
+    const char* args;
+    const char* stdin_file;  // in the work directory, or "" for none
+    int status;
+    const char* out;
+    const char* err;
+};
+
+const input_case input_cases[] = {
+    {"default_file", "", "", 0, "d = 0, nb = 9, resultat = 3\n\x03", ""},
+    {"named_file", "other.bin", "", 0, "d = 0, nb = 9, resultat = 7\n\x07", ""},
+    {"standard_input", "-", "other.bin", 0, "d = 0, nb = 9, resultat = 7\n\x07", ""},
+    {"name_after_double_dash", "-- -odd.bin", "", 0, "d = 0, nb = 9, resultat = 7\n\x07", ""},
+    {"missing_named_file", "absent.bin", "", 1, "",
+     "etape3: absent.bin: No such file or directory\n"},
+    {"quiet", "-q", "", 0, "\x03", ""},
+    {"quiet_long_with_file", "--quiet other.bin", "", 0, "\x07", ""},
+    {"partial_record_of_named_file", "part.bin", "", 0, "d = 0, nb = 9, resultat = 7\n\x07",
+     "etape3: warning: part.bin ends with 3 byte(s) that do not fill an 8-byte record; they were "
+     "ignored\n"},
+    {"partial_record_quietly_from_standard_input", "-q -", "part.bin", 0, "\x07",
+     "etape3: warning: standard input ends with 3 byte(s) that do not fill an 8-byte record; they "
+     "were ignored\n"},
+};
+
+class etape3_input : public testing::TestWithParam<input_case> {};
+
+TEST_P(etape3_input, is_the_file_given_or_standard_input) {
+    const input_case& c = GetParam();
+    scratch_directory dir;
+    write_file(dir.work() / "Etape4.bin", records({3}));
+    write_file(dir.work() / "other.bin", records({7}));
+    write_file(dir.work() / "-odd.bin", records({7}));
+    write_file(dir.work() / "part.bin", records({7}) + "abc");
+    const std::string stdin_file = *c.stdin_file ? (dir.work() / c.stdin_file).string() : "";
+    const auto got = dir.run("etape3", std::string("-n 10 -d 1 ") + c.args, stdin_file);
+    EXPECT_EQ(got.status, c.status);
+    EXPECT_EQ(got.out, c.out);
+    EXPECT_EQ(got.err, c.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, etape3_input, testing::ValuesIn(input_cases), case_name);
 
 TEST(etape3, reports_a_missing_input_file) {
     scratch_directory dir;

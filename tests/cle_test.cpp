@@ -1,0 +1,209 @@
+// cle as a user runs it, and the chain of a new exercise: cle, chiffre,
+// etape3.
+#include <gtest/gtest.h>
+
+#include "case_name.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "program_runner.hpp"
+
+namespace {
+
+using testing_support::case_name;
+using testing_support::PrintTo;
+using testing_support::read_file;
+using testing_support::scratch_directory;
+using testing_support::write_file;
+
+// The number after `label` at the start of a line of a settings text, or -1.
+std::int64_t number_after(const std::string& text, const std::string& label) {
+    const auto at = text.find("\n" + label);
+    if (at == std::string::npos) return -1;
+    return std::stoll(text.substr(at + 1 + label.size()));
+}
+
+std::string every_byte_value() {
+    std::string text;
+    for (int m = 0; m < 256; ++m)
+        text += static_cast<char>(m);
+    return text;
+}
+
+struct given_key_case {
+    const char* name;
+    const char* args;
+    std::int64_t n, e, d;
+};
+
+const given_key_case given_key_cases[] = {
+    {"exercise_key", "-p 2377 -q 3089 -e 3715013", 7342553, 3715013, 40973},
+    {"textbook_key", "-p 61 -q 53 -e 17", 3233, 17, 2753},
+    {"default_exponent_65537", "-p 2377 -q 3089", 7342553, 65537, 4107905},
+    {"default_exponent_below_a_small_phi", "-p 61 -q 53", 3233, 7, 1783},
+};
+
+class cle_given_primes : public testing::TestWithParam<given_key_case> {};
+
+TEST_P(cle_given_primes, give_the_textbook_key) {
+    const given_key_case& c = GetParam();
+    scratch_directory dir;
+    const auto got = dir.run("cle", c.args);
+    ASSERT_EQ(got.status, 0) << got.err;
+    EXPECT_EQ(got.err, "");
+    EXPECT_TRUE(got.out.starts_with("# ")) << got.out;
+    EXPECT_EQ(number_after(got.out, "n = "), c.n);
+    EXPECT_EQ(number_after(got.out, "e = "), c.e);
+    EXPECT_EQ(number_after(got.out, "d = "), c.d);
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, cle_given_primes, testing::ValuesIn(given_key_cases), case_name);
+
+TEST(cle, writes_the_exercise_key_as_a_commented_settings_file) {
+    scratch_directory dir;
+    EXPECT_EQ(dir.run("cle", "-p 2377 -q 3089 -e 3715013").out,
+              "# A key for etape3 and chiffre, made by cle.\n"
+              "# p = 2377 and q = 3089 are its primes; phi(n) = (p - 1)(q - 1) = 7337088.\n"
+              "# n and e are the public key; d, with e * d = 1 modulo phi(n), is the private "
+              "exponent.\n"
+              "n = 7342553\ne = 3715013\nd = 40973\n");
+}
+
+bool is_prime(std::int64_t x) {
+    if (x < 2) return false;
+    for (std::int64_t f = 2; f * f <= x; ++f)
+        if (x % f == 0) return false;
+    return true;
+}
+
+TEST(cle, makes_random_keys_of_distinct_primes_with_exactly_the_bits_asked) {
+    for (const int bits : {9, 16, 23, 31}) {
+        SCOPED_TRACE(std::to_string(bits) + " bits");
+        scratch_directory dir;
+        const auto first = dir.run("cle", "--bits " + std::to_string(bits));
+        ASSERT_EQ(first.status, 0) << first.err;
+        const std::int64_t n = number_after(first.out, "n = ");
+        const std::int64_t e = number_after(first.out, "e = ");
+        const std::int64_t d = number_after(first.out, "d = ");
+        std::int64_t p = 2;
+        while (n % p != 0)
+            ++p;
+        const std::int64_t q = n / p;
+        EXPECT_TRUE(is_prime(p) && is_prime(q) && p != q) << n << " = " << p << " * " << q;
+        const std::int64_t phi = (p - 1) * (q - 1);
+        EXPECT_GT(d, 0);
+        EXPECT_LT(d, phi);
+        __extension__ using wide = unsigned __int128;
+        EXPECT_EQ(static_cast<wide>(e) * static_cast<wide>(d) % static_cast<wide>(phi), 1u);
+        EXPECT_GE(n, std::int64_t{1} << (bits - 1));
+        EXPECT_LT(n, std::int64_t{1} << bits);
+        EXPECT_NE(dir.run("cle", "--bits " + std::to_string(bits)).out, first.out);
+    }
+    scratch_directory dir;
+    const std::int64_t n = number_after(dir.run("cle", "").out, "n = ");
+    EXPECT_TRUE(n >= (1 << 22) && n < (1 << 23)) << n << " has not the default 23 bits";
+}
+
+struct refusal_case {
+    const char* name;
+    const char* args;
+    const char* err;
+};
+
+const refusal_case refusal_cases[] = {
+    {"p_without_q", "-p 61",
+     "cle: -p is given without -q: give both primes, or neither for random ones\n"},
+    {"q_without_p", "-q 53",
+     "cle: -q is given without -p: give both primes, or neither for random ones\n"},
+    {"p_not_prime", "-p 2379 -q 3089",
+     "cle: p = 2379 is not prime: p and q must be two distinct primes\n"},
+    {"q_one", "-p 61 -q 1", "cle: q = 1 is not prime: p and q must be two distinct primes\n"},
+    {"p_equals_q", "-p 61 -q 61",
+     "cle: p and q are both 61: p and q must be two distinct primes\n"},
+    {"n_too_small", "-p 11 -q 13",
+     "cle: p * q = 143 is too small: n = p * q must be from 256 to 3037000500\n"},
+    {"n_too_large", "-p 65537 -q 65539",
+     "cle: p * q is above 3037000500: n = p * q must be from 256 to 3037000500\n"},
+    {"e_one", "-p 61 -q 53 -e 1",
+     "cle: e = 1 is not usable: e must be from 2 to 3119, below phi(n) = (p - 1)(q - 1) = 3120\n"},
+    {"e_phi", "-p 61 -q 53 -e 3120",
+     "cle: e = 3120 is not usable: e must be from 2 to 3119, below phi(n) = (p - 1)(q - 1) = "
+     "3120\n"},
+    {"e_not_coprime", "-p 61 -q 53 -e 39",
+     "cle: e = 39 is not coprime to phi(n) = (p - 1)(q - 1) = 3120 (both are multiples of 39): e "
+     "must be coprime to phi(n)\n"},
+    {"e_even", "-e 4",
+     "cle: e = 4 is even, like every phi(n) = (p - 1)(q - 1): e must be odd and coprime to "
+     "phi(n)\n"},
+    {"bits_too_few", "--bits 8",
+     "cle: bits = 8 from option --bits is not usable: the number of bits of n must be from 9 to "
+     "31\n"},
+    {"bits_too_many", "--bits=32",
+     "cle: bits = 32 from option --bits is not usable: the number of bits of n must be from 9 to "
+     "31\n"},
+    {"bits_with_primes", "-p 61 -q 53 --bits 12",
+     "cle: --bits is for random primes: give -p and -q, or --bits, not both\n"},
+    {"existing_file", "-o existing.conf",
+     "cle: existing.conf: the file exists; cle never overwrites a file\n"},
+    {"unknown_option", "-n 3233",
+     "cle: unknown option '-n'\nTry 'cle --help' for more information.\n"},
+};
+
+class cle_refuses : public testing::TestWithParam<refusal_case> {};
+
+TEST_P(cle_refuses, what_makes_no_key_and_says_what_is_allowed) {
+    const refusal_case& c = GetParam();
+    scratch_directory dir;
+    write_file(dir.work() / "existing.conf", "mine\n");
+    const auto got = dir.run("cle", c.args);
+    EXPECT_EQ(got.status, 2);
+    EXPECT_EQ(got.out, "");
+    EXPECT_EQ(got.err, c.err);
+    EXPECT_EQ(read_file(dir.work() / "existing.conf"), "mine\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, cle_refuses, testing::ValuesIn(refusal_cases), case_name);
+
+TEST(cle, writes_a_new_file_for_its_owner_alone) {
+    scratch_directory dir;
+    const auto got = dir.run("cle", "-p 61 -q 53 -e 17 -o k.conf");
+    EXPECT_EQ(got.status, 0);
+    EXPECT_EQ(got.out, "");
+    EXPECT_EQ(number_after(read_file(dir.work() / "k.conf"), "d = "), 2753);
+#ifndef _WIN32
+    namespace fs = std::filesystem;
+    EXPECT_EQ(fs::status(dir.work() / "k.conf").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+#endif
+}
+
+TEST(cle, shows_help_for_a_student) {
+    scratch_directory dir;
+    const auto help = dir.run("cle", "--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.out.starts_with("Usage: cle [-p PRIME -q PRIME]")) << help.out;
+    EXPECT_NE(help.out.find("phi(n) = (p-1)(q-1)"), std::string::npos);
+}
+
+// A new exercise: every byte value through the whole chain.
+TEST(new_exercise, gives_back_every_byte_through_cle_chiffre_and_etape3) {
+    for (const std::string args :
+         {"-p 2377 -q 3089 -e 3715013", "-p 61 -q 53", "--bits 9", "--bits 20", "--bits 31", ""}) {
+        SCOPED_TRACE("cle " + args);
+        scratch_directory dir;
+        write_file(dir.root() / "text", every_byte_value());
+        ASSERT_EQ(dir.run("cle", args + " -o k.conf").status, 0);
+        const auto encrypted =
+            dir.run("chiffre", "-c k.conf", (dir.root() / "text").string(), "Etape4.bin");
+        ASSERT_EQ(encrypted.status, 0) << encrypted.err;
+        const auto decrypted = dir.run("etape3", "-c k.conf --quiet");
+        EXPECT_EQ(decrypted.status, 0);
+        EXPECT_EQ(decrypted.err, "");
+        EXPECT_TRUE(decrypted.out == every_byte_value());
+    }
+}
+
+}  // namespace
