@@ -19,27 +19,53 @@ class discard_sink final : public etape3::byte_sink {
     std::size_t bytes = 0;
 };
 
-void decrypt_records(benchmark::State& state, etape3::key k) {
+std::vector<std::int64_t> ciphertexts(const etape3::key& k, std::size_t count) {
     std::mt19937_64 random(3);
-    std::vector<std::int64_t> ciphertexts(4096);
-    for (auto& c : ciphertexts)
+    std::vector<std::int64_t> values(count);
+    for (auto& c : values)
         c = static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(k.n.value()));
-    discard_sink sink;
-    etape3::output_buffer out(sink);
-    etape3::trace_writer trace(out);
-    std::size_t i = 0;
-    for (auto _ : state) {
-        etape3::decrypt_record(ciphertexts[i++ % ciphertexts.size()], k, trace);
-    }
-    out.flush();
+    return values;
+}
+
+void report(benchmark::State& state, const discard_sink& sink) {
     state.SetBytesProcessed(static_cast<std::int64_t>(sink.bytes));
     state.SetItemsProcessed(state.iterations());
 }
 
+// A ciphertext not seen before: the whole traced exponentiation.
+void new_ciphertext(benchmark::State& state, etape3::key k) {
+    const auto values = ciphertexts(k, 4096);
+    discard_sink sink;
+    etape3::output_buffer out(sink);
+    etape3::trace_writer trace(out, k.d);
+    std::size_t i = 0;
+    for (auto _ : state)
+        etape3::decrypt_record(values[i++ % values.size()], k, trace);
+    out.flush();
+    report(state, sink);
+}
+
+// A ciphertext seen before, as the characters of a text repeat: a copy.
+void repeated_ciphertext(benchmark::State& state, etape3::key k) {
+    const auto values = ciphertexts(k, 64);
+    discard_sink sink;
+    etape3::output_buffer out(sink);
+    etape3::record_decryptor decryptor(k, out);
+    for (const auto c : values)
+        decryptor.decrypt(c);
+    std::size_t i = 0;
+    for (auto _ : state)
+        decryptor.decrypt(values[i++ % values.size()]);
+    out.flush();
+    report(state, sink);
+}
+
 // The exercise's key: 16 trace lines a record.
-BENCHMARK_CAPTURE(decrypt_records, exercise_key, etape3::key{7342553, 40973});
+BENCHMARK_CAPTURE(new_ciphertext, exercise_key, etape3::key{7342553, 40973});
+BENCHMARK_CAPTURE(repeated_ciphertext, exercise_key, etape3::key{7342553, 40973});
 // The largest usable modulus and a 63-bit exponent: 63 lines of long numbers.
-BENCHMARK_CAPTURE(decrypt_records, largest_key, etape3::key{3037000500, INT64_MAX - 24});
+BENCHMARK_CAPTURE(new_ciphertext, largest_key, etape3::key{3037000500, INT64_MAX - 24});
+BENCHMARK_CAPTURE(repeated_ciphertext, largest_key, etape3::key{3037000500, INT64_MAX - 24});
 
 }  // namespace
 

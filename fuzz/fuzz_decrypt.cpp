@@ -1,16 +1,37 @@
 // Arbitrary Etape4.bin bytes under an arbitrary usable key, decrypted into
 // memory and compared byte for byte with the independent model: exact
 // 128-bit products narrowed to their wrapped value, snprintf formatting.
-// The first 16 bytes give the key; the rest are the file.
+// The first 16 bytes give the key; the rest are the file. A record whose
+// top byte is 0xFF instead repeats an earlier ciphertext, as the records of
+// a text do, so that copies of earlier records are checked too; then the
+// same records are decrypted again under a second key.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "decrypt.hpp"
 #include "programs.hpp"
 #include "reference.hpp"
 #include "string_sink.hpp"
+
+namespace {
+
+void decrypt_and_compare(const etape3::key& k, const std::vector<std::int64_t>& ciphertexts) {
+    testing_support::string_sink sink;
+    etape3::output_buffer out(sink);
+    etape3::record_decryptor decryptor(k, out);
+    std::string expected;
+    for (const std::int64_t c : ciphertexts) {
+        decryptor.decrypt(c);
+        reference::decrypt(c, k.d, k.n.value(), expected);
+    }
+    out.flush();
+    if (sink.text != expected) std::abort();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2 * etape3::record_size) return -1;
@@ -20,19 +41,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // short exponents stay likely.
     const etape3::key k{static_cast<std::int64_t>(1 + n_bits % etape3::modulus_max),
                         static_cast<std::int64_t>(d_bits >> 1 | 1)};
+    const etape3::key other{static_cast<std::int64_t>(1 + (n_bits >> 7) % etape3::modulus_max),
+                            static_cast<std::int64_t>(d_bits >> 9 | 1)};
     data += 2 * etape3::record_size;
     size -= 2 * etape3::record_size;
 
-    testing_support::string_sink sink;
-    etape3::output_buffer out(sink);
-    etape3::trace_writer trace(out);
-    std::string expected;
+    std::vector<std::int64_t> ciphertexts;
     for (std::size_t at = 0; at + etape3::record_size <= size; at += etape3::record_size) {
-        const std::int64_t ciphertext = etape3::record_value(data + at);
-        etape3::decrypt_record(ciphertext, k, trace);
-        reference::decrypt(ciphertext, k.d, k.n.value(), expected);
+        const std::int64_t c = etape3::record_value(data + at);
+        const bool repeat = data[at + etape3::record_size - 1] == 0xFF && !ciphertexts.empty();
+        ciphertexts.push_back(repeat ? ciphertexts[data[at] % ciphertexts.size()] : c);
     }
-    out.flush();
-    if (sink.text != expected) std::abort();
+    decrypt_and_compare(k, ciphertexts);
+    decrypt_and_compare(other, ciphertexts);
     return 0;
 }

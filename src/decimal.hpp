@@ -57,9 +57,28 @@ inline char* write_eight(char* p, std::uint32_t x) {
     return p + 8;
 }
 
+// x < 100 without a leading zero. Stores two bytes: needs 2 bytes at p.
+inline char* write_up_to_two(char* p, std::uint32_t x) {
+    static constexpr char pairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    const bool one_digit = x < 10;
+    std::memcpy(p, pairs + 2 * x + (one_digit ? 1 : 0), 2);
+    return p + (one_digit ? 1 : 2);
+}
+
 inline char* write_unsigned(char* p, std::uint64_t x) {
     constexpr std::uint64_t e8 = 100000000;
     if (x < e8) return write_up_to_eight(p, static_cast<std::uint32_t>(x));
+    if (x <= UINT32_MAX) {
+        // Nine or ten digits, as the squares under a large modulus have: a
+        // 32-bit quotient is cheaper than a 64-bit one, and below 43.
+        const auto x32 = static_cast<std::uint32_t>(x);
+        const std::uint32_t high = x32 / static_cast<std::uint32_t>(e8);
+        p = write_up_to_two(p, high);
+        return write_eight(p, x32 - high * static_cast<std::uint32_t>(e8));
+    }
     if (x < e8 * e8) {
         p = write_up_to_eight(p, static_cast<std::uint32_t>(x / e8));
     } else {

@@ -27,9 +27,8 @@ void decrypt_records(record_reader& in, const key& k, output_buffer& out, decryp
                     [&](std::int64_t ciphertext) { decrypt_record_quietly(ciphertext, k, out); });
         return;
     }
-    trace_writer trace(out);
-    each_record(in, out, how.live,
-                [&](std::int64_t ciphertext) { decrypt_record(ciphertext, k, trace); });
+    record_decryptor decryptor(k, out);
+    each_record(in, out, how.live, [&](std::int64_t ciphertext) { decryptor.decrypt(ciphertext); });
 }
 
 }  // namespace etape3

@@ -2,12 +2,16 @@
 // plaintext's low byte, the character.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 
 #include "calculmodulo.hpp"
 #include "input.hpp"
 #include "modulus.hpp"
 #include "output.hpp"
+#include "record_memo.hpp"
 #include "trace.hpp"
 
 namespace etape3 {
@@ -23,6 +27,38 @@ inline void decrypt_record(std::int64_t ciphertext, const key& k, trace_writer& 
     const std::int64_t plaintext = calculmodulo(ciphertext, k.d, k.n, trace);
     trace.out().put(static_cast<char>(static_cast<unsigned char>(plaintext & 0xFF)));
 }
+
+// Decrypts records one after another into an output buffer, copying the
+// output of a ciphertext seen before instead of computing it again.
+class record_decryptor {
+  public:
+    record_decryptor(const key& k, output_buffer& out)
+        : key_(k),
+          out_(out),
+          trace_(out, k.d),
+          // Every line of a record, then its character, fit in one stretch of the buffer.
+          room_(static_cast<std::size_t>(std::bit_width(static_cast<std::uint64_t>(k.d))) *
+                    trace_line_max +
+                trace_line_room + 1) {}
+
+    void decrypt(std::int64_t ciphertext) {
+        char* const start = out_.room(room_);
+        if (const std::string_view known = memo_.find(ciphertext); !known.empty()) {
+            std::memcpy(start, known.data(), known.size());
+            out_.commit(start + known.size());
+            return;
+        }
+        decrypt_record(ciphertext, key_, trace_);
+        memo_.remember(ciphertext, {start, static_cast<std::size_t>(out_.position() - start)});
+    }
+
+  private:
+    key key_;
+    output_buffer& out_;
+    trace_writer trace_;
+    record_memo memo_;
+    std::size_t room_;
+};
 
 // The character alone, with no trace formatted.
 inline void decrypt_record_quietly(std::int64_t ciphertext, const key& k, output_buffer& out) {

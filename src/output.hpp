@@ -40,6 +40,8 @@ class output_buffer {
         return end_;
     }
     void commit(char* end) { end_ = end; }
+    // Where the next byte goes.
+    char* position() const { return end_; }
 
     void put(char c) { *room(1) = c, ++end_; }
     void write(std::string_view text);

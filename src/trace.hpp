@@ -3,6 +3,7 @@
 #pragma once
 
 #include <bit>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 
@@ -11,63 +12,80 @@
 
 namespace etape3 {
 
-inline constexpr std::size_t trace_line_max =
-    sizeof "d = " + sizeof ", nb = " + sizeof ", resultat = " + 3 * decimal_max - 2;
+// Room that one trace line may use in the output buffer: the longest line
+// (85 bytes), with the slack of the fixed-size copies below.
+inline constexpr std::size_t trace_line_room = 96;
+inline constexpr std::size_t trace_line_max = 85;
 
-namespace detail {
-template <std::size_t N>
-inline char* write_text(char* p, const char (&text)[N]) {
-    std::memcpy(p, text, N - 1);
-    return p + N - 1;
-}
-}  // namespace detail
-
-// Writes trace lines into an output buffer. Most numbers are copied rather
-// than formatted: the exponent printed in an iteration is the same in every
-// record, and the accumulator changes only on the set bits of the exponent,
-// so both keep their last text.
+// Writes the trace lines of exponentiations by one exponent into an output
+// buffer. Most of a line is copied rather than formatted: the exponent
+// printed in an iteration is the same in every record, so each
+// "d = <d>, nb = " is made once, for the exponent given; and the accumulator
+// changes only on the set bits of the exponent, so ", resultat = <r>\n" is
+// kept while it stays. Only nb is formatted every time.
 class trace_writer {
   public:
-    explicit trace_writer(output_buffer& out) : out_(out) {}
+    trace_writer(output_buffer& out, std::int64_t exponent) : out_(out) {
+        for (std::int64_t d = exponent; d > 0;) {
+            d /= 2;
+            heads_[index(d)].make(d, "d = ", ", nb = ");
+        }
+    }
 
+    // One iteration of calculmodulo for the writer's exponent.
     void operator()(std::int64_t d, std::int64_t nb, std::int64_t resultat) {
-        char* p = out_.room(trace_line_max);
-        p = detail::write_text(p, "d = ");
-        // The printed exponent halves every iteration, so its bit width tells the iteration.
-        p = exponents_[std::bit_width(static_cast<std::uint64_t>(d))].write(p, d);
-        p = detail::write_text(p, ", nb = ");
+        char* p = out_.room(trace_line_room);
+        const remembered_text& head = heads_[index(d)];
+        assert(head.value == d && "an exponent other than the writer's");
+        p = head.copy(p);
         p = write_decimal(p, nb);
-        p = detail::write_text(p, ", resultat = ");
-        p = accumulator_.write(p, resultat);
-        *p++ = '\n';
+        p = tail_.write(p, resultat, ", resultat = ", "\n");
         out_.commit(p);
     }
 
     output_buffer& out() { return out_; }
 
   private:
-    // A value with its text, written again by copying while the value stays.
-    struct remembered_number {
-        std::int64_t value = 0;
-        std::size_t size = 1;
-        char text[decimal_max] = {'0'};
+    // A value's text between a fixed prefix and suffix, made again only when
+    // the value changes, and copied whole (a fixed 40 bytes) otherwise.
+    struct remembered_text {
+        static constexpr std::size_t capacity = 40;  // the longest, 13 + 20 + 1, and slack
+        // Never printed: an exponent printed is not negative, and a remainder
+        // has a magnitude below the modulus's, at most 2^63.
+        std::int64_t value = INT64_MIN;
+        std::size_t size = 0;
+        char text[capacity] = {};
 
-        char* write(char* p, std::int64_t v) {
-            if (v != value) {
-                char* end = write_decimal(p, v);
-                value = v;
-                size = static_cast<std::size_t>(end - p);
-                std::memcpy(text, p, decimal_max);
-                return end;
-            }
-            std::memcpy(p, text, decimal_max);
+        template <std::size_t P, std::size_t S>
+        void make(std::int64_t v, const char (&prefix)[P], const char (&suffix)[S]) {
+            char* end = text;
+            std::memcpy(end, prefix, P - 1);
+            end = write_decimal(end + P - 1, v);
+            std::memcpy(end, suffix, S - 1);
+            size = static_cast<std::size_t>(end + S - 1 - text);
+            value = v;
+        }
+
+        template <std::size_t P, std::size_t S>
+        char* write(char* p, std::int64_t v, const char (&prefix)[P], const char (&suffix)[S]) {
+            if (v != value) make(v, prefix, suffix);
+            return copy(p);
+        }
+
+        char* copy(char* p) const {
+            std::memcpy(p, text, capacity);
             return p + size;
         }
     };
 
+    // The printed exponent halves every iteration, so its bit width tells the iteration.
+    static std::size_t index(std::int64_t d) {
+        return static_cast<std::size_t>(std::bit_width(static_cast<std::uint64_t>(d)));
+    }
+
     output_buffer& out_;
-    remembered_number exponents_[65];  // by bit width, 0 to 64
-    remembered_number accumulator_;
+    remembered_text heads_[65];  // by the bit width of the printed exponent, 0 to 64
+    remembered_text tail_;
 };
 
 }  // namespace etape3

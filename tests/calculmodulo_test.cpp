@@ -26,7 +26,7 @@ struct traced_power {
 traced_power run(std::int64_t nb, std::int64_t d, std::int64_t n) {
     testing_support::string_sink sink;
     etape3::output_buffer out(sink);
-    etape3::trace_writer trace(out);
+    etape3::trace_writer trace(out, d);
     const std::int64_t result = calculmodulo(nb, d, n, trace);
     out.flush();
     return {sink.text, result};
