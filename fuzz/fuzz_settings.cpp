@@ -48,9 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (end == std::string_view::npos) break;
         start = end + 1;
     }
-    std::vector<char*> args;
-    for (std::size_t i = 1; i < pieces.size(); ++i)
-        args.push_back(pieces[i].data());
+    const std::vector<std::string> args(pieces.begin() + 1, pieces.end());
 
     const auto& program = etape3::etape3_program;
     const auto options = etape3::parse_command_line(program, args);

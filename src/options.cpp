@@ -71,7 +71,8 @@ outcome<given> read_value(const option& o, std::string_view text, std::string or
                    "the value of " + what + " " + quoted(text) + " is not a decimal integer"};
 }
 
-outcome<command_line> parse_command_line(const program_spec& program, std::span<char* const> args) {
+outcome<command_line> parse_command_line(const program_spec& program,
+                                         std::span<const std::string> args) {
     command_line parsed;
     bool options_ended = false;
     for (std::size_t i = 0; i < args.size(); ++i) {

@@ -59,7 +59,8 @@ struct command_line {
 // Reads args (without the program name). Errors end with a hint to run
 // `program --help`, except for a value that is not a usable integer, which
 // is told in one line like a bad setting.
-outcome<command_line> parse_command_line(const program_spec& program, std::span<char* const> args);
+outcome<command_line> parse_command_line(const program_spec& program,
+                                         std::span<const std::string> args);
 
 // For the readers of the command line and the settings file: the value of
 // o given as text at origin, or why it is not usable; `what` names it in a

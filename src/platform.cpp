@@ -9,8 +9,13 @@
 #include <io.h>
 #include <sys/stat.h>
 #include <windows.h>
-// windows.h first: bcrypt.h needs its types.
+// windows.h first: these need its types.
 #include <bcrypt.h>
+#include <shellapi.h>
+
+#include <optional>
+
+#include "unicode.hpp"
 #else
 #include <fcntl.h>
 #include <poll.h>
@@ -22,9 +27,59 @@ namespace etape3::platform {
 
 #ifdef _WIN32
 
+namespace {
+
+// A UTF-8 path as the wide API takes it; a path that is not UTF-8 names no
+// file.
+std::optional<std::wstring> wide(const std::string& path) {
+    const auto units = utf8_to_utf16(path);
+    if (!units) return std::nullopt;
+    return std::wstring(units->begin(), units->end());
+}
+
+int open_wide(const std::string& path, int flags, int mode = 0) {
+    const auto name = wide(path);
+    if (!name) {
+        errno = EINVAL;
+        return -1;
+    }
+    return _wopen(name->c_str(), flags, mode);
+}
+
+}  // namespace
+
 void use_binary_standard_streams() {
     for (int fd : {0, 1, 2})
         _setmode(fd, _O_BINARY);
+}
+
+std::vector<std::string> arguments(int, char**) {
+    int count = 0;
+    wchar_t** wide_arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> all;
+    for (int i = 0; wide_arguments != nullptr && i < count; ++i) {
+        const std::wstring_view argument = wide_arguments[i];
+        const std::u16string units(argument.begin(), argument.end());
+        // An unpaired surrogate, which no file name of a script holds, becomes U+FFFD.
+        all.push_back(utf16_to_utf8(units).value_or("\xEF\xBF\xBD"));
+    }
+    LocalFree(wide_arguments);
+    return all;
+}
+
+void write_error_line(std::string_view line) {
+    const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    if (error != INVALID_HANDLE_VALUE && GetConsoleMode(error, &mode) != 0) {
+        if (const auto units = utf8_to_utf16(std::string(line) + "\r\n")) {
+            DWORD written = 0;
+            WriteConsoleW(error, units->data(), static_cast<DWORD>(units->size()), &written,
+                          nullptr);
+            return;
+        }
+    }
+    const std::string text = std::string(line) + "\n";
+    write_all(2, text.data(), text.size());
 }
 
 bool is_terminal(int fd) {
@@ -32,7 +87,7 @@ bool is_terminal(int fd) {
 }
 
 int open_for_reading(const std::string& path) {
-    return _open(path.c_str(), _O_RDONLY | _O_BINARY);
+    return open_wide(path, _O_RDONLY | _O_BINARY);
 }
 
 int open_without_waiting(const std::string& path) {
@@ -45,11 +100,11 @@ void close_descriptor(int fd) {
 
 int create_private_file(const std::string& path) {
     // The file's access comes from its folder's permissions, as for any file on Windows.
-    return _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+    return open_wide(path, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
 }
 
 void remove_file(const std::string& path) {
-    _unlink(path.c_str());
+    if (const auto name = wide(path)) _wunlink(name->c_str());
 }
 
 bool random_bytes(void* buffer, std::size_t size) {
@@ -113,6 +168,15 @@ int open_retrying(const std::string& path, int flags) {
 }  // namespace
 
 void use_binary_standard_streams() {}
+
+std::vector<std::string> arguments(int argc, char** argv) {
+    return {argv, argv + argc};
+}
+
+void write_error_line(std::string_view line) {
+    const std::string text = std::string(line) + "\n";
+    write_all(2, text.data(), text.size());
+}
 
 bool is_terminal(int fd) {
     return isatty(fd) != 0;

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace etape3::platform {
 
@@ -14,7 +16,18 @@ inline constexpr int standard_output = 1;
 // Puts the standard streams in binary mode (a no-op outside Windows).
 void use_binary_standard_streams();
 
+// The program's arguments, the program's name first, in UTF-8 on Windows
+// (read from the system's UTF-16 command line, whatever the code page) and
+// as they are elsewhere.
+std::vector<std::string> arguments(int argc, char** argv);
+
+// Writes one line of a message to standard error: in UTF-16 to a Windows
+// console, so that names in any script show; as bytes everywhere else.
+void write_error_line(std::string_view line);
+
 bool is_terminal(int fd);
+
+// Paths are UTF-8 on Windows too, where they reach the system as UTF-16.
 
 // A descriptor open for reading, or -1 with errno set. Opening a FIFO
 // waits for its writer.

@@ -1,6 +1,5 @@
 #include "reporting.hpp"
 
-#include <cstdio>
 #include <string>
 
 #include "platform.hpp"
@@ -8,16 +7,13 @@
 namespace etape3 {
 
 int report(std::string_view program, const failure& error) {
-    if (!error.message.empty()) {
-        std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(program.size()), program.data(),
-                     error.message.c_str());
-    }
+    if (!error.message.empty())
+        platform::write_error_line(std::string(program) + ": " + error.message);
     return error.status;
 }
 
 void warn(std::string_view program, std::string_view text) {
-    std::fprintf(stderr, "%.*s: warning: %.*s\n", static_cast<int>(program.size()), program.data(),
-                 static_cast<int>(text.size()), text.data());
+    platform::write_error_line(std::string(program) + ": warning: " + std::string(text));
 }
 
 result finish_output(output_buffer& out) {

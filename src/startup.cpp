@@ -2,6 +2,7 @@
 
 #include <span>
 #include <string>
+#include <vector>
 
 #include "output.hpp"
 #include "platform.hpp"
@@ -18,7 +19,7 @@ result print(std::string_view text) {
     return finish_output(out);
 }
 
-result start(const program_spec& program, std::span<char* const> args,
+result start(const program_spec& program, std::span<const std::string> args,
              result (*work)(const values&)) {
     const auto options = parse_command_line(program, args);
     if (!options.ok()) return options.error();
@@ -39,8 +40,8 @@ result start(const program_spec& program, std::span<char* const> args,
 
 int run_program(const program_spec& program, int argc, char** argv, result (*work)(const values&)) {
     platform::use_binary_standard_streams();
-    const std::span<char* const> args(argv + (argc > 0 ? 1 : 0),
-                                      static_cast<std::size_t>(argc > 0 ? argc - 1 : 0));
+    const std::vector<std::string> all = platform::arguments(argc, argv);
+    const std::span<const std::string> args(all.begin() + (all.empty() ? 0 : 1), all.end());
     const result ended = start(program, args, work);
     return ended.ok() ? exit_success : report(program.name, ended.error());
 }

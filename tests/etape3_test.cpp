@@ -229,6 +229,55 @@ TEST_P(etape3_input, is_the_file_given_or_standard_input) {
 
 INSTANTIATE_TEST_SUITE_P(cases, etape3_input, testing::ValuesIn(input_cases), case_name);
 
+// Names in every script, on Windows too: Greek, Cyrillic, CJK, and an emoji
+// outside the BMP, a surrogate pair in UTF-16.
+struct script_case {
+    const char* name;
+    const char* word;
+};
+
+const script_case script_cases[] = {
+    {"greek", "κλειδί"},
+    {"cyrillic", "ключ"},
+    {"cjk", "钥匙"},
+    {"emoji", "🔑"},
+};
+
+class file_names : public testing::TestWithParam<script_case> {};
+
+TEST_P(file_names, in_any_script_open_and_show_as_they_are) {
+    using testing_support::path_of;
+    const std::string word = GetParam().word;
+    scratch_directory dir;
+    write_file(dir.work() / path_of(word + ".conf"), "n = 3233\ne = 17\nd = 2753\n");
+    write_file(dir.root() / "text", "A");
+
+    const auto key = dir.run("cle", "-p 61 -q 53 -e 17 -o \"" + word + "-new.conf\"");
+    EXPECT_EQ(key.status, 0) << key.err;
+    EXPECT_NE(read_file(dir.work() / path_of(word + "-new.conf")).find("d = 2753"),
+              std::string::npos);
+
+    const auto encrypted =
+        dir.run("chiffre", "-c \"" + word + ".conf\"", testing_support::utf8(dir.root() / "text"),
+                "\"" + word + ".bin\"");
+    EXPECT_EQ(encrypted.status, 0) << encrypted.err;
+    // 65^17 mod 3233 = 2790, and back.
+    EXPECT_EQ(read_file(dir.work() / path_of(word + ".bin")), records({2790}));
+
+    const auto decrypted = dir.run("etape3", "-q -c \"" + word + ".conf\" \"" + word + ".bin\"");
+    EXPECT_EQ(decrypted.status, 0) << decrypted.err;
+    EXPECT_EQ(decrypted.out, "A");
+
+    const auto missing = dir.run("etape3", "-c \"" + word + ".conf\" \"" + word + "-absent.bin\"");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "etape3: " + word + "-absent.bin: No such file or directory\n");
+    const auto missing_key = dir.run("chiffre", "-c \"" + word + "-absent.conf\"");
+    EXPECT_EQ(missing_key.status, 2);
+    EXPECT_EQ(missing_key.err, "chiffre: " + word + "-absent.conf: No such file or directory\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(scripts, file_names, testing::ValuesIn(script_cases), case_name);
+
 TEST(etape3, reports_a_missing_input_file) {
     scratch_directory dir;
     const auto got = dir.run("etape3", "-n 7342553 -d 40973");

@@ -136,11 +136,7 @@ class options : public testing::TestWithParam<options_case> {};
 
 TEST_P(options, are_read_into_settings_or_refused_with_a_hint) {
     const options_case& c = GetParam();
-    std::vector<char*> argv;
-    std::vector<std::string> args = c.args;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    const auto parsed = etape3::parse_command_line(etape3::etape3_program, argv);
+    const auto parsed = etape3::parse_command_line(etape3::etape3_program, c.args);
     if (c.error != nullptr) {
         ASSERT_FALSE(parsed.ok());
         EXPECT_EQ(parsed.error().status, etape3::exit_usage);

@@ -57,6 +57,16 @@ inline std::vector<std::int64_t> ciphertexts(const std::string& bytes) {
     return values;
 }
 
+#ifdef _WIN32
+inline std::wstring wide(const std::string& text) {
+    const int size =
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring out(static_cast<std::size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
+    return out;
+}
+#endif
+
 // The project's programs sit beside the test programs.
 inline fs::path program_path(const std::string& name) {
 #ifdef _WIN32
@@ -68,8 +78,19 @@ inline fs::path program_path(const std::string& name) {
 #endif
 }
 
+// Paths and commands are UTF-8 here, on Windows too, where fs::path's own
+// string() would use the ANSI code page and lose names in other scripts.
+inline std::string utf8(const fs::path& path) {
+    const std::u8string text = path.u8string();
+    return {text.begin(), text.end()};
+}
+
+inline fs::path path_of(const std::string& utf8_name) {
+    return fs::path(std::u8string(utf8_name.begin(), utf8_name.end()));
+}
+
 inline std::string shell_quoted(const fs::path& path) {
-    return '"' + path.string() + '"';
+    return '"' + utf8(path) + '"';
 }
 
 // The shell's command that starts a program of the project: through the
@@ -137,7 +158,11 @@ class scratch_directory {
 #ifdef _WIN32
         command = "\"" + command + "\"";  // cmd /c strips one pair of quotes
 #endif
+#ifdef _WIN32
+        const int raw = _wsystem(wide(command).c_str());
+#else
         const int raw = std::system(command.c_str());
+#endif
         fs::current_path(previous);
 #ifdef _WIN32
         return raw;
