@@ -27,7 +27,8 @@ longest_key=(7342553 9223372036854775807)
 mkdir -p "$work/text" "$work/random" "$work/small" "$work/count" "$work/random-count" \
     "$work/random-small"
 "$bin/make_records" text "$records" >"$work/text/Etape4.bin"
-"$bin/make_records" random "$records" >"$work/random/Etape4.bin"
+# A quarter as many random records: each writes five times the bytes of a text's.
+"$bin/make_records" random $((records / 4)) >"$work/random/Etape4.bin"
 "$bin/make_records" text 1000 >"$work/small/Etape4.bin"
 "$bin/make_records" random 1000 >"$work/random-small/Etape4.bin"
 "$bin/make_records" text 20000 >"$work/count/Etape4.bin"
@@ -58,7 +59,7 @@ wall_times() {  # wall_times DIR N D
     cd "$work/$dir"
     bytes=$("$bin/etape3" -n "$n" -d "$d" | wc -c)
     echo
-    echo "== wall time, $records $dir records, n=$n d=$d ($bytes bytes out), median of $rounds interleaved rounds"
+    echo "== wall time, $(($(stat -c %s Etape4.bin) / 8)) $dir records, n=$n d=$d ($bytes bytes out), median of $rounds interleaved rounds"
     for sink in to_null to_pipe to_file; do
         : >"$work/ours" && : >"$work/theirs" && : >"$work/floor"
         for ((i = 0; i < rounds; i++)); do
