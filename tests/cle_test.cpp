@@ -4,9 +4,11 @@
 
 #include "case_name.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "program_runner.hpp"
@@ -187,6 +189,47 @@ TEST(cle, shows_help_for_a_student) {
     EXPECT_TRUE(help.out.starts_with("Usage: cle [-p PRIME -q PRIME]")) << help.out;
     EXPECT_NE(help.out.find("phi(n) = (p-1)(q-1)"), std::string::npos);
 }
+
+struct manual_case {
+    const char* name;  // the program
+};
+
+const manual_case manual_cases[] = {{"etape3"}, {"chiffre"}, {"cle"}};
+
+class manual_page : public testing::TestWithParam<manual_case> {};
+
+// The options --help lists, at the start of its lines, each as the page's
+// mdoc writes it: "-n" as "Fl n", "--config" as "Fl -config".
+TEST_P(manual_page, documents_every_option_that_help_lists) {
+    const std::string program = GetParam().name;
+    scratch_directory dir;
+    const std::string page = read_file(testing_support::program_path("etape3").parent_path() /
+                                       "man-pages" / (program + ".1"));
+    ASSERT_FALSE(page.empty());
+    const std::string help = dir.run(program, "--help").out;
+    std::size_t listed = 0;
+    for (std::size_t at = 0; at < help.size();) {
+        const std::size_t end = std::min(help.find('\n', at), help.size());
+        std::string_view line(help.data() + at, end - at);
+        at = end + 1;
+        const auto first = line.find_first_not_of(' ');
+        if (first == std::string_view::npos || first == 0 || line[first] != '-') continue;
+        // "  -c, --config FILE  ..." gives -c and --config.
+        for (std::string_view rest = line.substr(first); rest.starts_with("-");) {
+            const std::string_view option = rest.substr(0, rest.find_first_of(" ,="));
+            EXPECT_NE(page.find("Fl " + std::string(option.substr(1))), std::string::npos)
+                << program << ".1 lacks " << option;
+            ++listed;
+            rest.remove_prefix(option.size());
+            const auto next = rest.find_first_not_of(", ");
+            rest = next == std::string_view::npos ? std::string_view() : rest.substr(next);
+            if (!rest.starts_with("-")) break;
+        }
+    }
+    EXPECT_GE(listed, 5u) << help;
+}
+
+INSTANTIATE_TEST_SUITE_P(programs, manual_page, testing::ValuesIn(manual_cases), case_name);
 
 // A new exercise: every byte value through the whole chain.
 TEST(new_exercise, gives_back_every_byte_through_cle_chiffre_and_etape3) {

@@ -1,0 +1,62 @@
+# cmake --install: the programs in bin/, their man pages in share/man/man1,
+# the README, the example, the copyright and the changelog in
+# share/doc/etape3. cpack -G DEB: a Debian package of the same files.
+include(GNUInstallDirs)
+
+install(TARGETS etape3 chiffre cle RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# Man pages and the changelog compressed as Debian wants them (gzip -9n: no
+# name or time inside, so the same sources give the same bytes).
+find_program(ETAPE3_GZIP gzip)
+set(doc_files ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/packaging/copyright)
+foreach(page etape3 chiffre cle)
+  set(source ${PROJECT_SOURCE_DIR}/man/${page}.1)
+  if(ETAPE3_GZIP)
+    set(compressed ${CMAKE_BINARY_DIR}/man/${page}.1.gz)
+    add_custom_command(OUTPUT ${compressed}
+                       COMMAND ${CMAKE_COMMAND} -E copy ${source} ${CMAKE_BINARY_DIR}/man/${page}.1
+                       COMMAND ${ETAPE3_GZIP} -9nf ${CMAKE_BINARY_DIR}/man/${page}.1
+                       DEPENDS ${source} VERBATIM)
+    list(APPEND compressed_docs ${compressed})
+    install(FILES ${compressed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  else()
+    install(FILES ${source} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endif()
+endforeach()
+if(ETAPE3_GZIP)
+  set(changelog ${CMAKE_BINARY_DIR}/changelog.gz)
+  add_custom_command(OUTPUT ${changelog}
+                     COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/packaging/changelog
+                             ${CMAKE_BINARY_DIR}/changelog
+                     COMMAND ${ETAPE3_GZIP} -9nf ${CMAKE_BINARY_DIR}/changelog
+                     DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog VERBATIM)
+  list(APPEND compressed_docs ${changelog})
+  list(APPEND doc_files ${changelog})
+else()
+  list(APPEND doc_files ${PROJECT_SOURCE_DIR}/packaging/changelog)
+endif()
+add_custom_target(compressed_docs ALL DEPENDS ${compressed_docs})
+
+install(FILES ${doc_files} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/example/Etape4.bin ${PROJECT_SOURCE_DIR}/example/etape3.conf
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+
+set(CPACK_PACKAGE_NAME etape3)
+set(CPACK_PACKAGE_VENDOR "The etape3 developers")
+set(CPACK_PACKAGE_CONTACT "The etape3 developers <etape3@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "textbook RSA decryption that shows its arithmetic")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION education)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "etape3 decrypts a file of textbook RSA ciphertext one character at a\n"
+    "time, and shows every step of the right-to-left square-and-multiply\n"
+    "before each character, for students and teachers who learn RSA by\n"
+    "watching the numbers. chiffre encrypts a text into such a file, and cle\n"
+    "makes a key pair for a new exercise.")
+set(CPACK_GENERATOR DEB)
+include(CPack)
