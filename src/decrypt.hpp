@@ -48,8 +48,12 @@ class record_decryptor {
             out_.commit(start + known.size());
             return;
         }
+        const std::size_t flushes = out_.flushes();
         decrypt_record(ciphertext, key_, trace_);
-        memo_.remember(ciphertext, {start, static_cast<std::size_t>(out_.position() - start)});
+        // The room taken keeps the record in one stretch; should it not, nothing is remembered.
+        if (out_.flushes() == flushes) {
+            memo_.remember(ciphertext, {start, static_cast<std::size_t>(out_.position() - start)});
+        }
     }
 
   private:

@@ -24,6 +24,7 @@ void output_buffer::flush() {
     const auto size = static_cast<std::size_t>(end_ - buffer_);
     if (size > 0 && error_ == 0) error_ = sink_.write(buffer_, size);
     end_ = buffer_;
+    ++flushes_;
 }
 
 }  // namespace etape3

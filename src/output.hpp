@@ -51,10 +51,14 @@ class output_buffer {
     void flush();
     bool failed() const { return error_ != 0; }
     int error() const { return error_; }
+    // How many times the buffer was handed on: what was written at a
+    // position stays there while this stays the same.
+    std::size_t flushes() const { return flushes_; }
 
   private:
     byte_sink& sink_;
     int error_ = 0;
+    std::size_t flushes_ = 0;
     char buffer_[capacity];
     char* end_ = buffer_;
 };
