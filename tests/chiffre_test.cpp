@@ -17,17 +17,11 @@ using testing_support::case_name;
 using testing_support::PrintTo;
 
 using testing_support::ciphertexts;
+using testing_support::every_byte_value;
 using testing_support::read_file;
 using testing_support::records;
 using testing_support::scratch_directory;
 using testing_support::write_file;
-
-std::string every_byte_value() {
-    std::string text;
-    for (int m = 0; m < 256; ++m)
-        text += static_cast<char>(m);
-    return text;
-}
 
 struct rsa_key {
     const char* name;

@@ -16,6 +16,7 @@
 namespace {
 
 using testing_support::case_name;
+using testing_support::every_byte_value;
 using testing_support::PrintTo;
 using testing_support::read_file;
 using testing_support::scratch_directory;
@@ -26,13 +27,6 @@ std::int64_t number_after(const std::string& text, const std::string& label) {
     const auto at = text.find("\n" + label);
     if (at == std::string::npos) return -1;
     return std::stoll(text.substr(at + 1 + label.size()));
-}
-
-std::string every_byte_value() {
-    std::string text;
-    for (int m = 0; m < 256; ++m)
-        text += static_cast<char>(m);
-    return text;
 }
 
 struct given_key_case {

@@ -38,6 +38,14 @@ inline void write_file(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// The 256 byte values, in order: a text that every key must give back.
+inline std::string every_byte_value() {
+    std::string text;
+    for (int m = 0; m < 256; ++m)
+        text += static_cast<char>(m);
+    return text;
+}
+
 // The bytes of an Etape4.bin holding these ciphertexts.
 inline std::string records(const std::vector<std::int64_t>& ciphertexts) {
     std::string bytes(ciphertexts.size() * etape3::record_size, '\0');
