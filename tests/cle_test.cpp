@@ -96,7 +96,10 @@ TEST(cle, makes_random_keys_of_distinct_primes_with_exactly_the_bits_asked) {
         EXPECT_EQ(static_cast<wide>(e) * static_cast<wide>(d) % static_cast<wide>(phi), 1u);
         EXPECT_GE(n, std::int64_t{1} << (bits - 1));
         EXPECT_LT(n, std::int64_t{1} << bits);
-        EXPECT_NE(dir.run("cle", "--bits " + std::to_string(bits)).out, first.out);
+        // Small sizes hold few keys; at 31 bits, millions, so two runs differ.
+        if (bits == 31) {
+            EXPECT_NE(dir.run("cle", "--bits 31").out, first.out);
+        }
     }
     scratch_directory dir;
     const std::int64_t n = number_after(dir.run("cle", "").out, "n = ");
