@@ -50,9 +50,12 @@ std::string not_usable(const option& o, std::string_view value, std::string_view
     const std::string shown = value.size() > shown_max
                                   ? std::string(value.substr(0, shown_max)) + "..."
                                   : std::string(value);
+    const std::string allowed = !o.usable.empty()
+                                    ? std::string(o.usable)
+                                    : std::string(o.meaning) + " must be from " +
+                                          std::to_string(o.min) + " to " + std::to_string(o.max);
     return std::string(o.name) + " = " + shown + " from " + std::string(origin) +
-           " is not usable: " + std::string(o.meaning) + " must be from " + std::to_string(o.min) +
-           " to " + std::to_string(o.max);
+           " is not usable: " + allowed;
 }
 
 outcome<given> read_value(const option& o, std::string_view text, std::string origin,

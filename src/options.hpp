@@ -26,6 +26,9 @@ struct option {
     std::string_view metavar = {};                  // for messages: "MODULUS"
     std::string_view meaning = {};                  // for messages: "the modulus n"
     std::int64_t min = INT64_MIN, max = INT64_MAX;  // the usable integers
+    // What is usable, when the program checks more than a range itself:
+    // messages say it instead of "<meaning> must be from <min> to <max>".
+    std::string_view usable = {};
     bool required = false;
     bool on_command_line = true;
     bool in_settings_file = false;     // also a line "name = value" of the settings file

@@ -63,13 +63,21 @@ constexpr option chiffre_options[] = {
 
 // cle checks its numbers itself, against one another.
 constexpr option prime(std::string_view name, char letter) {
-    return {.name = name, .letter = letter, .kind = value_kind::integer, .metavar = "PRIME"};
+    return {.name = name,
+            .letter = letter,
+            .kind = value_kind::integer,
+            .metavar = "PRIME",
+            .usable = "p and q must be two distinct primes, with p * q from 256 to 3037000500"};
 }
 
 constexpr option cle_options[] = {
     prime("p", 'p'),
     prime("q", 'q'),
-    {.name = "e", .letter = 'e', .kind = value_kind::integer, .metavar = "EXPONENT"},
+    {.name = "e",
+     .letter = 'e',
+     .kind = value_kind::integer,
+     .metavar = "EXPONENT",
+     .usable = "e must be from 2 to phi(n) - 1, and coprime to phi(n) = (p - 1)(q - 1)"},
     {.name = "bits",
      .long_name = "bits",
      .kind = value_kind::integer,

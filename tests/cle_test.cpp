@@ -147,6 +147,12 @@ const refusal_case refusal_cases[] = {
      "cle: --bits is for random primes: give -p and -q, or --bits, not both\n"},
     {"existing_file", "-o existing.conf",
      "cle: existing.conf: the file exists; cle never overwrites a file\n"},
+    {"p_beyond_64_bits", "-p 99999999999999999999 -q 53",
+     "cle: p = 99999999999999999999 from option -p is not usable: p and q must be two distinct "
+     "primes, with p * q from 256 to 3037000500\n"},
+    {"e_beyond_64_bits", "-e -99999999999999999999",
+     "cle: e = -99999999999999999999 from option -e is not usable: e must be from 2 to phi(n) - 1, "
+     "and coprime to phi(n) = (p - 1)(q - 1)\n"},
     {"unknown_option", "-n 3233",
      "cle: unknown option '-n'\nTry 'cle --help' for more information.\n"},
 };
