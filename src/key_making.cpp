@@ -118,8 +118,9 @@ outcome<key_pair> random_key(int bits, std::optional<std::int64_t> e,
     std::optional<failure> last_refusal;
     for (int tries = 0; tries < 1000; ++tries) {
         const std::int64_t p = prime_from(p_low, 2 * p_low - 1);
+        if (p == 0) continue;
         const std::int64_t q_low = (low + p - 1) / p, q_high = high / p;
-        if (p == 0 || q_low > q_high) continue;
+        if (q_low > q_high) continue;
         const std::int64_t q = prime_from(q_low, q_high);
         if (q == 0 || q == p) continue;
         auto k = key_from_primes(p, q, e);
