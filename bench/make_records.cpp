@@ -28,8 +28,7 @@ int main(int argc, char** argv) {
         if (text) {
             const auto m =
                 static_cast<unsigned char>(sentence[static_cast<std::size_t>(i) % sentence.size()]);
-            c = etape3::calculmodulo(m, 3715013, 7342553,
-                                     [](std::int64_t, std::int64_t, std::int64_t) {});
+            c = etape3::calculmodulo(m, 3715013, 7342553, etape3::no_trace);
         } else {
             c = static_cast<std::int64_t>(random());
         }

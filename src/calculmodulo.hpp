@@ -18,6 +18,9 @@ constexpr std::int64_t reste(std::int64_t a, std::int64_t n) {
     return n == -1 ? 0 : a % n;
 }
 
+// A trace that shows nothing, for the results alone.
+inline constexpr auto no_trace = [](std::int64_t, std::int64_t, std::int64_t) {};
+
 // Raises nb to the power d modulo n: an std::int64_t other than 0, or a
 // modulus (n >= 1), which gives the same remainders faster. After every
 // iteration, trace(d, nb, resultat) receives the halved exponent, the new

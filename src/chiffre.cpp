@@ -22,8 +22,7 @@ using record_table = std::array<std::array<unsigned char, record_size>, 256>;
 record_table encrypted_bytes(std::int64_t n, std::int64_t e) {
     record_table table{};
     for (std::size_t m = 0; m < table.size(); ++m) {
-        const auto c = calculmodulo(static_cast<std::int64_t>(m), e, n,
-                                    [](std::int64_t, std::int64_t, std::int64_t) {});
+        const auto c = calculmodulo(static_cast<std::int64_t>(m), e, n, no_trace);
         write_record(table[m].data(), c);
     }
     return table;

@@ -22,10 +22,14 @@ struct key {
     std::int64_t d;
 };
 
-// Writes the record's trace and then its character, the plaintext's low byte.
+// The character a plaintext stands for: its low byte.
+inline char character(std::int64_t plaintext) {
+    return static_cast<char>(static_cast<unsigned char>(plaintext & 0xFF));
+}
+
+// Writes the record's trace and then its character.
 inline void decrypt_record(std::int64_t ciphertext, const key& k, trace_writer& trace) {
-    const std::int64_t plaintext = calculmodulo(ciphertext, k.d, k.n, trace);
-    trace.out().put(static_cast<char>(static_cast<unsigned char>(plaintext & 0xFF)));
+    trace.out().put(character(calculmodulo(ciphertext, k.d, k.n, trace)));
 }
 
 // Decrypts records one after another into an output buffer, copying the
@@ -66,9 +70,7 @@ class record_decryptor {
 
 // The character alone, with no trace formatted.
 inline void decrypt_record_quietly(std::int64_t ciphertext, const key& k, output_buffer& out) {
-    const std::int64_t plaintext =
-        calculmodulo(ciphertext, k.d, k.n, [](std::int64_t, std::int64_t, std::int64_t) {});
-    out.put(static_cast<char>(static_cast<unsigned char>(plaintext & 0xFF)));
+    out.put(character(calculmodulo(ciphertext, k.d, k.n, no_trace)));
 }
 
 struct decryption_output {

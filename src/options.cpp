@@ -30,13 +30,6 @@ std::string range_text(const option& o) {
            std::to_string(o.max);
 }
 
-std::string settings_file_name(const command_line& options) {
-    for (const given& g : options.options) {
-        if (g.what->names_settings_file) return std::get<std::string>(g.value);
-    }
-    return std::string(default_settings_file);
-}
-
 bool has_settings_file(const program_spec& program) {
     return std::any_of(program.options.begin(), program.options.end(),
                        [](const option& o) { return o.in_settings_file; });
@@ -70,8 +63,7 @@ outcome<given> read_value(const option& o, std::string_view text, std::string or
         case integer_syntax::not_integer:
             break;
     }
-    return failure{exit_usage,
-                   "the value of " + what + " " + quoted(text) + " is not a decimal integer"};
+    return failure{exit_usage, what + " " + quoted(text) + " is not a decimal integer"};
 }
 
 outcome<command_line> parse_command_line(const program_spec& program,
@@ -127,7 +119,7 @@ outcome<command_line> parse_command_line(const program_spec& program,
                                             ? "the settings file is given twice"
                                             : "option " + shown + " is given twice");
         }
-        auto read = read_value(*o, *value, "option " + shown, "option " + shown);
+        auto read = read_value(*o, *value, "option " + shown, "the value of option " + shown);
         if (!read.ok()) return read.error();
         parsed.options.push_back(std::move(read.value()));
     }
@@ -191,10 +183,12 @@ outcome<values> configure(const program_spec& program, const command_line& given
 
 outcome<values> configure(const program_spec& program, const command_line& given_options) {
     if (!has_settings_file(program)) return configure(program, given_options, std::nullopt, "");
-    const std::string file_name = settings_file_name(given_options);
-    const bool named = std::any_of(given_options.options.begin(), given_options.options.end(),
-                                   [](const given& g) { return g.what->names_settings_file; });
-    auto file = read_settings_file(program, file_name, named);
+    const auto named = std::find_if(given_options.options.begin(), given_options.options.end(),
+                                    [](const given& g) { return g.what->names_settings_file; });
+    const bool is_named = named != given_options.options.end();
+    const std::string file_name =
+        is_named ? std::get<std::string>(named->value) : std::string(default_settings_file);
+    auto file = read_settings_file(program, file_name, is_named);
     if (!file.ok()) return file.error();
     return configure(program, given_options, file.value(), file_name);
 }

@@ -66,8 +66,9 @@ outcome<command_line> parse_command_line(const program_spec& program,
                                          std::span<const std::string> args);
 
 // For the readers of the command line and the settings file: the value of
-// o given as text at origin, or why it is not usable; `what` names it in a
-// message ("option -d", "d").
+// o given as text at origin, or why it is not usable. A value that is not an
+// integer is told after `what`: "the value of option -d",
+// "etape3.conf line 2: the value of d".
 outcome<given> read_value(const option& o, std::string_view text, std::string origin,
                           const std::string& what);
 std::string not_usable(const option& o, std::string_view value, std::string_view origin);

@@ -67,20 +67,22 @@ std::vector<std::string> arguments(int, char**) {
     return all;
 }
 
-void write_error_line(std::string_view line) {
+namespace {
+
+// Writes line to standard error when it is a console, as UTF-16 so that
+// names in any script show; false when it is not one.
+bool write_to_console(std::string_view line) {
     const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
     DWORD mode = 0;
-    if (error != INVALID_HANDLE_VALUE && GetConsoleMode(error, &mode) != 0) {
-        if (const auto units = utf8_to_utf16(std::string(line) + "\r\n")) {
-            DWORD written = 0;
-            WriteConsoleW(error, units->data(), static_cast<DWORD>(units->size()), &written,
-                          nullptr);
-            return;
-        }
-    }
-    const std::string text = std::string(line) + "\n";
-    write_all(2, text.data(), text.size());
+    if (error == INVALID_HANDLE_VALUE || GetConsoleMode(error, &mode) == 0) return false;
+    const auto units = utf8_to_utf16(std::string(line) + "\r\n");
+    if (!units) return false;
+    DWORD written = 0;
+    WriteConsoleW(error, units->data(), static_cast<DWORD>(units->size()), &written, nullptr);
+    return true;
 }
+
+}  // namespace
 
 bool is_terminal(int fd) {
     return _isatty(fd) != 0;
@@ -173,11 +175,6 @@ std::vector<std::string> arguments(int argc, char** argv) {
     return {argv, argv + argc};
 }
 
-void write_error_line(std::string_view line) {
-    const std::string text = std::string(line) + "\n";
-    write_all(2, text.data(), text.size());
-}
-
 bool is_terminal(int fd) {
     return isatty(fd) != 0;
 }
@@ -257,6 +254,14 @@ int write_all(int fd, const char* data, std::size_t size) {
 }
 
 #endif
+
+void write_error_line(std::string_view line) {
+#ifdef _WIN32
+    if (write_to_console(line)) return;
+#endif
+    const std::string text = std::string(line) + "\n";
+    write_all(2, text.data(), text.size());
+}
 
 std::string error_text(int error) {
     return std::strerror(error);

@@ -101,14 +101,10 @@ outcome<std::vector<given>> parse_settings(const program_spec& program, std::str
             return bad_line(file_name, number,
                             std::string(name) + " is set twice (first on " + first->origin + ")");
         }
-        auto read = read_value(*known, value, where(file_name, number), std::string(name));
-        if (!read.ok()) {
-            // A syntax error names the line first; a range error names it as the origin.
-            std::int64_t ignored = 0;
-            if (parse_integer(value, ignored) == integer_syntax::not_integer)
-                return bad_line(file_name, number, read.error().message);
-            return read.error();
-        }
+        const std::string line_name = where(file_name, number);
+        auto read =
+            read_value(*known, value, line_name, line_name + ": the value of " + std::string(name));
+        if (!read.ok()) return read.error();
         found.push_back(std::move(read.value()));
     }
     return found;

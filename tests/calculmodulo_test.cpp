@@ -123,7 +123,7 @@ TEST(power_lines, one_per_binary_digit_of_the_exponent_whatever_the_base_and_mod
 }
 
 TEST(power_key, the_exercise_key_decrypts_what_its_public_half_encrypts) {
-    const auto no_trace = [](std::int64_t, std::int64_t, std::int64_t) {};
+    using etape3::no_trace;
     for (std::int64_t m = 0; m < 256; ++m) {
         const std::int64_t c = calculmodulo(m, 3715013, 7342553, no_trace);
         ASSERT_GE(c, 0);
