@@ -36,6 +36,10 @@ else()
   list(APPEND doc_files ${PROJECT_SOURCE_DIR}/packaging/changelog)
 endif()
 add_custom_target(compressed_docs ALL DEPENDS ${compressed_docs})
+# A build of the programs alone, as in the README's quick start, can be installed too.
+foreach(program etape3 chiffre cle)
+  add_dependencies(${program} compressed_docs)
+endforeach()
 
 install(FILES ${doc_files} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/example/Etape4.bin ${PROJECT_SOURCE_DIR}/example/etape3.conf
