@@ -257,9 +257,8 @@ TEST_P(file_names, in_any_script_open_and_show_as_they_are) {
     EXPECT_NE(read_file(dir.work() / path_of(word + "-new.conf")).find("d = 2753"),
               std::string::npos);
 
-    const auto encrypted =
-        dir.run("chiffre", "-c \"" + word + ".conf\"", testing_support::utf8(dir.root() / "text"),
-                "\"" + word + ".bin\"");
+    const auto encrypted = dir.run("chiffre", "-c \"" + word + ".conf\"",
+                                   testing_support::utf8(dir.root() / "text"), word + ".bin");
     EXPECT_EQ(encrypted.status, 0) << encrypted.err;
     // 65^17 mod 3233 = 2790, and back.
     EXPECT_EQ(read_file(dir.work() / path_of(word + ".bin")), records({2790}));

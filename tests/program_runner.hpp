@@ -137,19 +137,70 @@ class scratch_directory {
     fs::path root() const { return root_; }
 
     // Runs `program args` in work(), its input from stdin_file (or nothing),
-    // its output to `out` unless redirected by the caller through args.
+    // its output to the file `out` (a UTF-8 name, from work()) or else to a
+    // file of its own.
     run_result run(const std::string& program, const std::string& args,
                    const std::string& stdin_file = "", const std::string& out = "") const {
         const fs::path out_file = root_ / "stdout";
         const fs::path err_file = root_ / "stderr";
+#ifdef _WIN32
+        const int status = start(program_command(program) + " " + args, stdin_file,
+                                 out.empty() ? out_file : work() / path_of(out), err_file);
+#else
         std::string command = program_command(program) + " " + args;
-        command += " < " + (stdin_file.empty() ? null_device() : quote(stdin_file));
-        command += out.empty() ? " > " + quote(out_file) : " > " + out;
+        command += " < " + (stdin_file.empty() ? std::string("/dev/null") : quote(stdin_file));
+        command += " > " + quote(out.empty() ? out_file : path_of(out));
         command += " 2> " + quote(err_file);
-        return {execute(command), read_file(out_file), read_file(err_file)};
+        const int status = execute(command);
+#endif
+        return {status, read_file(out_file), read_file(err_file)};
     }
 
-#ifndef _WIN32
+#ifdef _WIN32
+    // Starts the command line directly, with no cmd.exe in between: nothing
+    // parses it but the program, and its streams are handles opened here.
+    int start(const std::string& command_line, const std::string& stdin_file,
+              const fs::path& out_file, const fs::path& err_file) const {
+        SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+        const auto open = [&](const fs::path& path, DWORD access, DWORD disposition) {
+            return CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
+                               disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+        };
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = open(stdin_file.empty() ? fs::path(L"NUL") : path_of(stdin_file),
+                                 GENERIC_READ, OPEN_EXISTING);
+        startup.hStdOutput = open(out_file, GENERIC_WRITE, CREATE_ALWAYS);
+        startup.hStdError = open(err_file, GENERIC_WRITE, CREATE_ALWAYS);
+        std::wstring line = wide(command_line);
+        const std::wstring directory = work().wstring();
+        PROCESS_INFORMATION child{};
+        const bool opened = startup.hStdInput != INVALID_HANDLE_VALUE &&
+                            startup.hStdOutput != INVALID_HANDLE_VALUE &&
+                            startup.hStdError != INVALID_HANDLE_VALUE;
+        const bool started =
+            opened && CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                     directory.c_str(), &startup, &child);
+        const DWORD failure = started ? 0 : GetLastError();
+        DWORD status = 0;
+        if (started) {
+            WaitForSingleObject(child.hProcess, INFINITE);
+            GetExitCodeProcess(child.hProcess, &status);
+            CloseHandle(child.hThread);
+            CloseHandle(child.hProcess);
+        }
+        for (const HANDLE handle : {startup.hStdInput, startup.hStdOutput, startup.hStdError})
+            if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+        if (!started) {
+            write_file(err_file, std::string(opened ? "could not start " : "could not redirect ") +
+                                     command_line + ": Windows error " + std::to_string(failure) +
+                                     "\n");
+            return -1;
+        }
+        return static_cast<int>(status);
+    }
+#else
     // The same, killed after 10 s: for cases that could hang.
     run_result run_with_timeout(const std::string& program, const std::string& args) const {
         const fs::path out_file = root_ / "stdout";
@@ -158,37 +209,19 @@ class scratch_directory {
                                     " < /dev/null > " + quote(out_file) + " 2> " + quote(err_file);
         return {execute(command), read_file(out_file), read_file(err_file)};
     }
-#endif
 
-    int execute(std::string command) const {
+    // Runs a shell command in work().
+    int execute(const std::string& command) const {
         const fs::path previous = fs::current_path();
         fs::current_path(work());
-#ifdef _WIN32
-        command = "\"" + command + "\"";  // cmd /c strips one pair of quotes
-#endif
-#ifdef _WIN32
-        const int raw = _wsystem(wide(command).c_str());
-#else
         const int raw = std::system(command.c_str());
-#endif
         fs::current_path(previous);
-#ifdef _WIN32
-        return raw;
-#else
         return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-#endif
     }
+#endif
 
     static std::string quote(const fs::path& path) {
         return shell_quoted(path);
-    }
-
-    static std::string null_device() {
-#ifdef _WIN32
-        return "NUL";
-#else
-        return "/dev/null";
-#endif
     }
 
   private:
