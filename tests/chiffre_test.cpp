@@ -38,7 +38,7 @@ TEST_P(round_trip, shows_every_byte_after_its_trace) {
     write_file(dir.work() / "etape3.conf", "n = " + std::to_string(k.n) +
                                                "\ne = " + std::to_string(k.e) +
                                                "\nd = " + std::to_string(k.d) + "\n");
-    const auto encrypted = dir.run("chiffre", "", (dir.root() / "text").string(), "Etape4.bin");
+    const auto encrypted = dir.run("chiffre", "", dir.root() / "text", "Etape4.bin");
     ASSERT_EQ(encrypted.status, 0) << encrypted.err;
     EXPECT_EQ(encrypted.err, "");
 
@@ -97,7 +97,7 @@ TEST_P(chiffre_refuses, an_unusable_key) {
     const refusal_case& c = GetParam();
     scratch_directory dir;
     write_file(dir.root() / "text", "abc");
-    const auto got = dir.run("chiffre", c.args, (dir.root() / "text").string());
+    const auto got = dir.run("chiffre", c.args, dir.root() / "text");
     EXPECT_EQ(got.status, 2);
     EXPECT_EQ(got.out, "");
     EXPECT_EQ(got.err, c.err);
@@ -109,7 +109,7 @@ TEST(chiffre, ignores_the_private_exponent_of_the_settings_file) {
     scratch_directory dir;
     write_file(dir.work() / "etape3.conf", "n = 3233\nd = 413\ne = 17\n");
     write_file(dir.root() / "text", "A");
-    const auto got = dir.run("chiffre", "", (dir.root() / "text").string());
+    const auto got = dir.run("chiffre", "", dir.root() / "text");
     EXPECT_EQ(got.status, 0);
     // 65^17 mod 3233 = 2790
     EXPECT_EQ(got.out, records({2790}));
@@ -119,8 +119,7 @@ TEST(chiffre, ignores_the_private_exponent_of_the_settings_file) {
 TEST(chiffre, reports_an_output_that_cannot_be_written) {
     scratch_directory dir;
     write_file(dir.root() / "text", "abc");
-    const auto got =
-        dir.run("chiffre", "-n 3233 -e 17", (dir.root() / "text").string(), "/dev/full");
+    const auto got = dir.run("chiffre", "-n 3233 -e 17", dir.root() / "text", "/dev/full");
     EXPECT_EQ(got.status, 1);
     EXPECT_EQ(got.err, "chiffre: standard output: No space left on device\n");
 }

@@ -242,8 +242,7 @@ TEST(new_exercise, gives_back_every_byte_through_cle_chiffre_and_etape3) {
         scratch_directory dir;
         write_file(dir.root() / "text", every_byte_value());
         ASSERT_EQ(dir.run("cle", args + " -o k.conf").status, 0);
-        const auto encrypted =
-            dir.run("chiffre", "-c k.conf", (dir.root() / "text").string(), "Etape4.bin");
+        const auto encrypted = dir.run("chiffre", "-c k.conf", dir.root() / "text", "Etape4.bin");
         ASSERT_EQ(encrypted.status, 0) << encrypted.err;
         const auto decrypted = dir.run("etape3", "-c k.conf --quiet");
         EXPECT_EQ(decrypted.status, 0);

@@ -220,7 +220,8 @@ TEST_P(etape3_input, is_the_file_given_or_standard_input) {
     write_file(dir.work() / "other.bin", records({7}));
     write_file(dir.work() / "-odd.bin", records({7}));
     write_file(dir.work() / "part.bin", records({7}) + "abc");
-    const std::string stdin_file = *c.stdin_file ? (dir.work() / c.stdin_file).string() : "";
+    const std::filesystem::path stdin_file =
+        *c.stdin_file ? dir.work() / c.stdin_file : std::filesystem::path();
     const auto got = dir.run("etape3", std::string("-n 10 -d 1 ") + c.args, stdin_file);
     EXPECT_EQ(got.status, c.status);
     EXPECT_EQ(got.out, c.out);
@@ -257,8 +258,8 @@ TEST_P(file_names, in_any_script_open_and_show_as_they_are) {
     EXPECT_NE(read_file(dir.work() / path_of(word + "-new.conf")).find("d = 2753"),
               std::string::npos);
 
-    const auto encrypted = dir.run("chiffre", "-c \"" + word + ".conf\"",
-                                   testing_support::utf8(dir.root() / "text"), word + ".bin");
+    const auto encrypted =
+        dir.run("chiffre", "-c \"" + word + ".conf\"", dir.root() / "text", path_of(word + ".bin"));
     EXPECT_EQ(encrypted.status, 0) << encrypted.err;
     // 65^17 mod 3233 = 2790, and back.
     EXPECT_EQ(read_file(dir.work() / path_of(word + ".bin")), records({2790}));

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "record.hpp"
+#include "utf8_path.hpp"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -86,17 +87,7 @@ inline fs::path program_path(const std::string& name) {
 #endif
 }
 
-// Paths and commands are UTF-8 here, on Windows too, where fs::path's own
-// string() would use the ANSI code page and lose names in other scripts.
-inline std::string utf8(const fs::path& path) {
-    const std::u8string text = path.u8string();
-    return {text.begin(), text.end()};
-}
-
-inline fs::path path_of(const std::string& utf8_name) {
-    return fs::path(std::u8string(utf8_name.begin(), utf8_name.end()));
-}
-
+// A path as one word of a command line, which is UTF-8 on every system.
 inline std::string shell_quoted(const fs::path& path) {
     return '"' + utf8(path) + '"';
 }
@@ -137,77 +128,17 @@ class scratch_directory {
     fs::path root() const { return root_; }
 
     // Runs `program args` in work(), its input from stdin_file (or nothing),
-    // its output to the file `out` (a UTF-8 name, from work()) or else to a
-    // file of its own.
+    // its output to the file `out` (from work()), or else to a file of its
+    // own that the result holds.
     run_result run(const std::string& program, const std::string& args,
-                   const std::string& stdin_file = "", const std::string& out = "") const {
-        const fs::path out_file = root_ / "stdout";
-        const fs::path err_file = root_ / "stderr";
-#ifdef _WIN32
-        const int status = start(program_command(program) + " " + args, stdin_file,
-                                 out.empty() ? out_file : work() / path_of(out), err_file);
-#else
-        std::string command = program_command(program) + " " + args;
-        command += " < " + (stdin_file.empty() ? std::string("/dev/null") : quote(stdin_file));
-        command += " > " + quote(out.empty() ? out_file : path_of(out));
-        command += " 2> " + quote(err_file);
-        const int status = execute(command);
-#endif
-        return {status, read_file(out_file), read_file(err_file)};
+                   const fs::path& stdin_file = {}, const fs::path& out = {}) const {
+        return run_command(program_command(program) + " " + args, stdin_file, out);
     }
 
-#ifdef _WIN32
-    // Starts the command line directly, with no cmd.exe in between: nothing
-    // parses it but the program, and its streams are handles opened here.
-    int start(const std::string& command_line, const std::string& stdin_file,
-              const fs::path& out_file, const fs::path& err_file) const {
-        SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-        const auto open = [&](const fs::path& path, DWORD access, DWORD disposition) {
-            return CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
-                               disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-        };
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdInput = open(stdin_file.empty() ? fs::path(L"NUL") : path_of(stdin_file),
-                                 GENERIC_READ, OPEN_EXISTING);
-        startup.hStdOutput = open(out_file, GENERIC_WRITE, CREATE_ALWAYS);
-        startup.hStdError = open(err_file, GENERIC_WRITE, CREATE_ALWAYS);
-        std::wstring line = wide(command_line);
-        const std::wstring directory = work().wstring();
-        PROCESS_INFORMATION child{};
-        const bool opened = startup.hStdInput != INVALID_HANDLE_VALUE &&
-                            startup.hStdOutput != INVALID_HANDLE_VALUE &&
-                            startup.hStdError != INVALID_HANDLE_VALUE;
-        const bool started =
-            opened && CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                     directory.c_str(), &startup, &child);
-        const DWORD failure = started ? 0 : GetLastError();
-        DWORD status = 0;
-        if (started) {
-            WaitForSingleObject(child.hProcess, INFINITE);
-            GetExitCodeProcess(child.hProcess, &status);
-            CloseHandle(child.hThread);
-            CloseHandle(child.hProcess);
-        }
-        for (const HANDLE handle : {startup.hStdInput, startup.hStdOutput, startup.hStdError})
-            if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
-        if (!started) {
-            write_file(err_file, std::string(opened ? "could not start " : "could not redirect ") +
-                                     command_line + ": Windows error " + std::to_string(failure) +
-                                     "\n");
-            return -1;
-        }
-        return static_cast<int>(status);
-    }
-#else
+#ifndef _WIN32
     // The same, killed after 10 s: for cases that could hang.
     run_result run_with_timeout(const std::string& program, const std::string& args) const {
-        const fs::path out_file = root_ / "stdout";
-        const fs::path err_file = root_ / "stderr";
-        const std::string command = "timeout 10 " + program_command(program) + " " + args +
-                                    " < /dev/null > " + quote(out_file) + " 2> " + quote(err_file);
-        return {execute(command), read_file(out_file), read_file(err_file)};
+        return run_command("timeout 10 " + program_command(program) + " " + args, {}, {});
     }
 
     // Runs a shell command in work().
@@ -225,6 +156,66 @@ class scratch_directory {
     }
 
   private:
+    run_result run_command(const std::string& command_line, const fs::path& stdin_file,
+                           const fs::path& out) const {
+        const fs::path out_file = out.empty() ? root_ / "stdout" : work() / out;
+        const fs::path err_file = root_ / "stderr";
+#ifdef _WIN32
+        const int status = start(command_line, stdin_file, out_file, err_file);
+#else
+        const int status =
+            execute(command_line + " < " + (stdin_file.empty() ? "/dev/null" : quote(stdin_file)) +
+                    " > " + quote(out_file) + " 2> " + quote(err_file));
+#endif
+        return {status, out.empty() ? read_file(out_file) : "", read_file(err_file)};
+    }
+
+#ifdef _WIN32
+    // Starts the command line directly, with no cmd.exe in between: nothing
+    // parses it but the program, and its streams are handles opened here.
+    int start(const std::string& command_line, const fs::path& stdin_file, const fs::path& out_file,
+              const fs::path& err_file) const {
+        DWORD failure = 0;  // the first Windows error on the way
+        SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+        const auto open = [&](const fs::path& path, DWORD access, DWORD disposition) {
+            const HANDLE handle =
+                CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
+                            disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (handle == INVALID_HANDLE_VALUE && failure == 0) failure = GetLastError();
+            return handle;
+        };
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput =
+            open(stdin_file.empty() ? fs::path(L"NUL") : stdin_file, GENERIC_READ, OPEN_EXISTING);
+        startup.hStdOutput = open(out_file, GENERIC_WRITE, CREATE_ALWAYS);
+        startup.hStdError = open(err_file, GENERIC_WRITE, CREATE_ALWAYS);
+        std::wstring line = wide(command_line);
+        const std::wstring directory = work().wstring();
+        PROCESS_INFORMATION child{};
+        if (failure == 0 && !CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0,
+                                            nullptr, directory.c_str(), &startup, &child))
+            failure = GetLastError();
+        DWORD status = 0;
+        if (failure == 0) {
+            WaitForSingleObject(child.hProcess, INFINITE);
+            GetExitCodeProcess(child.hProcess, &status);
+            CloseHandle(child.hThread);
+            CloseHandle(child.hProcess);
+        }
+        for (const HANDLE handle : {startup.hStdInput, startup.hStdOutput, startup.hStdError})
+            if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+        if (failure != 0) {
+            write_file(err_file, "could not start " + command_line +
+                                     " with its streams: Windows error " + std::to_string(failure) +
+                                     "\n");
+            return -1;
+        }
+        return static_cast<int>(status);
+    }
+#endif
+
     fs::path root_;
 };
 

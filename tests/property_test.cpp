@@ -14,6 +14,7 @@
 #include "platform.hpp"
 #include "reference.hpp"
 #include "string_sink.hpp"
+#include "utf8_path.hpp"
 
 namespace {
 
@@ -105,7 +106,7 @@ TEST(decrypt_records, copies_records_across_blocks_and_keys) {
         }
     }
     for (const etape3::key k : {etape3::key{7342553, 40973}, etape3::key{3037000500, INT64_MAX}}) {
-        const int fd = etape3::platform::open_for_reading(path.string());
+        const int fd = etape3::platform::open_for_reading(testing_support::utf8(path));
         ASSERT_GE(fd, 0);
         testing_support::string_sink sink;
         etape3::output_buffer out(sink);
