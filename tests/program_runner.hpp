@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "record.hpp"
+#include "unicode.hpp"
 #include "utf8_path.hpp"
 
 #ifdef _WIN32
@@ -65,16 +66,6 @@ inline std::vector<std::int64_t> ciphertexts(const std::string& bytes) {
     }
     return values;
 }
-
-#ifdef _WIN32
-inline std::wstring wide(const std::string& text) {
-    const int size =
-        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
-    return out;
-}
-#endif
 
 // The project's programs sit beside the test programs.
 inline fs::path program_path(const std::string& name) {
@@ -191,7 +182,8 @@ class scratch_directory {
             open(stdin_file.empty() ? fs::path(L"NUL") : stdin_file, GENERIC_READ, OPEN_EXISTING);
         startup.hStdOutput = open(out_file, GENERIC_WRITE, CREATE_ALWAYS);
         startup.hStdError = open(err_file, GENERIC_WRITE, CREATE_ALWAYS);
-        std::wstring line = wide(command_line);
+        const std::u16string units = etape3::utf8_to_utf16(command_line).value_or(u"");
+        std::wstring line(units.begin(), units.end());
         const std::wstring directory = work().wstring();
         PROCESS_INFORMATION child{};
         if (failure == 0 && !CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0,
