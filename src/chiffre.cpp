@@ -1,8 +1,8 @@
 // chiffre: encrypts standard input into Etape4.bin records, c = m^e mod n
 // for every byte m.
 #include <array>
-#include <cerrno>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "calculmodulo.hpp"
@@ -41,18 +41,19 @@ result encrypt(const values& settings) {
     const record_table table = encrypted_bytes(*settings.integer("n"), *settings.integer("e"));
     descriptor_sink sink(platform::standard_output);
     output_buffer out(sink);
-    unsigned char text[1 << 14];
+    // On the heap: the programs run with a small stack.
+    constexpr std::size_t text_max = std::size_t{1} << 14;
+    const auto text = std::make_unique<unsigned char[]>(text_max);
     for (;;) {
         out.flush();  // before waiting for more text
         if (out.failed()) break;
-        const std::ptrdiff_t got = platform::read_some(platform::standard_input, text, sizeof text);
-        if (got < 0) {
-            const int error = errno;
+        const auto got = platform::read_some(platform::standard_input, text.get(), text_max);
+        if (!got.ok()) {
             if (auto written = finish_output(out); !written.ok()) return written;
-            return failure{exit_failure, "standard input: " + platform::error_text(error)};
+            return system_failure("standard input", got.error);
         }
-        if (got == 0) break;
-        for (std::ptrdiff_t i = 0; i < got; ++i) {
+        if (got.value == 0) break;
+        for (std::size_t i = 0; i < got.value; ++i) {
             char* p = out.room(record_size);
             std::memcpy(p, table[text[i]].data(), record_size);
             out.commit(p + record_size);

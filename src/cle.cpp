@@ -1,7 +1,10 @@
 // cle: makes a key pair for a new exercise, as a settings file that etape3
 // and chiffre both read.
+#include <array>
 #include <cerrno>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "key_making.hpp"
@@ -30,23 +33,31 @@ std::string settings_text(const key_pair& k) {
            number(k.n) + "\ne = " + number(k.e) + "\nd = " + number(k.d) + "\n";
 }
 
-// A uniform value from 0 to bound - 1 from the operating system's random
-// bytes; `failed` is set when there are none.
-struct system_random {
-    bool failed = false;
-
-    std::uint64_t operator()(std::uint64_t bound) {
+// Uniform values from the operating system's random bytes, drawn into a
+// pool so that the system is asked once for many values. After its first
+// failure it gives nothing, and error() tells why.
+class system_random {
+  public:
+    std::optional<std::uint64_t> operator()(std::uint64_t bound) {
         // Values from the top incomplete multiple of bound are drawn again.
         const std::uint64_t limit = UINT64_MAX - UINT64_MAX % bound;
         for (;;) {
-            std::uint64_t x = 0;
-            if (!platform::random_bytes(&x, sizeof x)) {
-                failed = true;
-                return 0;
+            if (error_ != 0) return std::nullopt;
+            if (used_ == pool_.size()) {
+                error_ = platform::random_bytes(pool_.data(), sizeof pool_);
+                used_ = 0;
+                continue;
             }
+            const std::uint64_t x = pool_[used_++];
             if (x < limit) return x % bound;
         }
     }
+    int error() const { return error_; }
+
+  private:
+    std::array<std::uint64_t, 32> pool_{};
+    std::size_t used_ = pool_.size();
+    int error_ = 0;
 };
 
 outcome<key_pair> chosen_key(const values& settings) {
@@ -66,36 +77,33 @@ outcome<key_pair> chosen_key(const values& settings) {
     }
     system_random random;
     auto k = random_key(static_cast<int>(settings.integer("bits").value_or(default_bits)), e,
-                        [&random](std::uint64_t bound) { return random(bound); });
-    if (random.failed) {
-        return failure{exit_failure, "the operating system gives no random bytes"};
-    }
+                        std::ref(random));
+    if (random.error() != 0) return system_failure("the operating system's random source", random.error());
     return k;
 }
 
 result write_new_file(const std::string& path, const std::string& text) {
-    const int fd = platform::create_private_file(path);
-    if (fd < 0) {
-        if (errno == EEXIST) {
-            return failure{exit_usage,
-                           shown_name(path) + ": the file exists; cle never overwrites a file"};
-        }
-        return failure{exit_failure, shown_name(path) + ": " + platform::error_text(errno)};
+    const std::string shown = shown_name(path);
+    switch (const int error = platform::write_new_private_file(path, text)) {
+        case 0:
+            return done{};
+        case EEXIST:
+            return failure{exit_usage, shown + ": the file exists; cle never overwrites a file"};
+        case EISDIR:
+            return failure{exit_usage, shown + ": is a directory; give the name of a new file"};
+        case ENODEV:
+            return failure{exit_usage, shown + ": is a device, not a file"};
+        default:
+            return system_failure(shown, error);
     }
-    const int error = platform::write_all(fd, text.data(), text.size());
-    platform::close_descriptor(fd);
-    if (error != 0) {
-        platform::remove_file(path);  // a key cut short is no key
-        return failure{exit_failure, shown_name(path) + ": " + platform::error_text(error)};
-    }
-    return done{};
 }
 
 result make_key(const values& settings) {
     const auto k = chosen_key(settings);
     if (!k.ok()) return k.error();
     const std::string text = settings_text(k.value());
-    if (const auto file = settings.text("o")) return write_new_file(*file, text);
+    // "-o -" is standard output, as it is everywhere a file is named.
+    if (const auto file = settings.text("o"); file && *file != "-") return write_new_file(*file, text);
     descriptor_sink sink(platform::standard_output);
     output_buffer out(sink);
     out.write(text);

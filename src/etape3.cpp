@@ -1,6 +1,5 @@
 // etape3: decrypts Etape4.bin, showing the square-and-multiply arithmetic of
 // every character.
-#include <cerrno>
 #include <string>
 
 #include "decrypt.hpp"
@@ -28,9 +27,9 @@ outcome<input> open_input(const values& settings) {
     const auto& operands = settings.operands();
     const std::string name = operands.empty() ? default_input : operands.front();
     if (name == "-") return input{"standard input", platform::standard_input};
-    const int fd = platform::open_for_reading(name);
-    if (fd < 0) return failure{exit_failure, shown_name(name) + ": " + platform::error_text(errno)};
-    return input{shown_name(name), fd};
+    const auto opened = platform::open_for_reading(name);
+    if (!opened.ok()) return system_failure(shown_name(name), opened.error);
+    return input{shown_name(name), opened.value};
 }
 
 result decrypt_file(const values& settings) {
@@ -58,7 +57,7 @@ result decrypt_file(const values& settings) {
     // What was decrypted is written out before any read error is reported.
     if (auto written = finish_output(out); !written.ok()) return written;
     if (in.error() != 0)
-        return failure{exit_failure, from.shown + ": " + platform::error_text(in.error())};
+        return system_failure(from.shown, in.error());
     if (in.trailing_bytes() > 0) {
         warn(etape3_program.name, from.shown + " ends with " + std::to_string(in.trailing_bytes()) +
                                       " byte(s) that do not fill an 8-byte record; they were "

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <span>
 
 #include "record.hpp"
@@ -31,7 +32,8 @@ class record_reader {
     int error_ = 0;
     std::size_t whole_ = 0;  // bytes of whole records handed out by the last call
     std::size_t kept_ = 0;   // bytes of a partial record after them
-    unsigned char buffer_[capacity];
+    // On the heap: the programs run with a small stack.
+    std::unique_ptr<unsigned char[]> buffer_ = std::make_unique<unsigned char[]>(capacity);
 };
 
 }  // namespace etape3

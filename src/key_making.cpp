@@ -102,32 +102,60 @@ outcome<key_pair> key_from_primes(std::int64_t p, std::int64_t q, std::optional<
     return k;
 }
 
-outcome<key_pair> random_key(int bits, std::optional<std::int64_t> e,
-                             const std::function<std::uint64_t(std::uint64_t)>& random) {
+std::int64_t random_key_exponent_max(int bits) {
+    // p has ceil(bits / 2) bits and q = n / p, so p + q < 3 * 2^ceil(bits / 2),
+    // and phi(n) = n - (p + q) + 1 is above 2^(bits - 1) - 3 * 2^ceil(bits / 2).
+    const std::int64_t bound = (std::int64_t{1} << (bits - 1)) - 3 * (std::int64_t{1} << ((bits + 1) / 2));
+    return bound % 2 == 0 ? bound - 1 : bound;
+}
+
+outcome<key_pair> random_key(int bits, std::optional<std::int64_t> e, const random_source& random) {
+    if (e) {
+        const std::int64_t most = random_key_exponent_max(bits);
+        if (*e % 2 == 0) {
+            return refused("e = " + std::to_string(*e) +
+                           " is even, like every phi(n) = (p - 1)(q - 1): e must be odd and "
+                           "coprime to phi(n)");
+        }
+        if (*e < 3 || *e > most) {
+            return refused("e = " + std::to_string(*e) + " is not usable for a key of " +
+                           std::to_string(bits) + " bits: e must be odd and from 3 to " +
+                           std::to_string(most));
+        }
+    }
     const std::int64_t low = std::int64_t{1} << (bits - 1), high = (std::int64_t{1} << bits) - 1;
     // p has half the bits, rounded up; q then fills [low, high] / p.
     const std::int64_t p_low = std::int64_t{1} << ((bits + 1) / 2 - 1);
-    const auto prime_from = [&random](std::int64_t from, std::int64_t to) -> std::int64_t {
+    bool source_failed = false;
+    // A random prime from `from` to `to`, 0 when none was drawn.
+    const auto prime_from = [&](std::int64_t from, std::int64_t to) -> std::int64_t {
         const auto span = static_cast<std::uint64_t>(to - from + 1);
         for (int tries = 0; tries < 100000; ++tries) {
-            const std::int64_t x = from + static_cast<std::int64_t>(random(span));
+            const auto drawn = random(span);
+            if (!drawn) {
+                source_failed = true;
+                return 0;
+            }
+            const std::int64_t x = from + static_cast<std::int64_t>(*drawn);
             if (is_prime(x)) return x;
         }
         return 0;
     };
-    std::optional<failure> last_refusal;
-    for (int tries = 0; tries < 1000; ++tries) {
+    for (int tries = 0; tries < 100000; ++tries) {
         const std::int64_t p = prime_from(p_low, 2 * p_low - 1);
+        if (source_failed) break;
         if (p == 0) continue;
         const std::int64_t q_low = (low + p - 1) / p, q_high = high / p;
         if (q_low > q_high) continue;
         const std::int64_t q = prime_from(q_low, q_high);
+        if (source_failed) break;
         if (q == 0 || q == p) continue;
-        auto k = key_from_primes(p, q, e);
-        if (k.ok()) return k;
-        last_refusal = k.error();  // a given e that does not suit these primes: draw again
+        // A given e that is not coprime to this phi(n): draw again.
+        if (auto k = key_from_primes(p, q, e); k.ok()) return k;
     }
-    return last_refusal.value_or(refused("no key of " + std::to_string(bits) + " bits was found"));
+    if (source_failed) return failure{exit_failure, "the source of random numbers failed"};
+    return refused("no key of " + std::to_string(bits) + " bits was found" +
+                   (e ? " for e = " + std::to_string(*e) : std::string()));
 }
 
 }  // namespace etape3

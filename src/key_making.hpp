@@ -35,9 +35,19 @@ std::int64_t default_public_exponent(std::int64_t phi);
 // refuses what cannot make a usable key, saying why and what is allowed.
 outcome<key_pair> key_from_primes(std::int64_t p, std::int64_t q, std::optional<std::int64_t> e);
 
-// A key of two distinct random primes whose product has exactly `bits` bits;
-// random(bound) gives a uniform value from 0 to bound - 1.
-outcome<key_pair> random_key(int bits, std::optional<std::int64_t> e,
-                             const std::function<std::uint64_t(std::uint64_t)>& random);
+// The largest public exponent that every key of random primes of `bits`
+// bits can take: below the smallest phi(n) of that size, and odd, since
+// every phi(n) is even. From 9 to 31 bits, 159 to 1073545215.
+std::int64_t random_key_exponent_max(int bits);
+
+// A uniform value from 0 to bound - 1, or nothing when the source failed.
+using random_source = std::function<std::optional<std::uint64_t>(std::uint64_t)>;
+
+// A key of two distinct random primes whose product has exactly `bits` bits,
+// drawn again until e, when given, suits it. An e that no key of that size
+// can take (even, below 3, above random_key_exponent_max) is refused before
+// any draw, with the same words on every run. When the source fails, the
+// search stops at once with a failure of status exit_failure.
+outcome<key_pair> random_key(int bits, std::optional<std::int64_t> e, const random_source& random);
 
 }  // namespace etape3

@@ -1,22 +1,27 @@
 #include "message_text.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
 #include "unicode.hpp"
+#include "visible_characters.hpp"
 
 namespace etape3 {
 
 namespace {
 
-// A character above ASCII that shows as itself: not a C1 control, and not
-// one of the invisible marks that reorder or hide text (bidirectional
-// controls, line separators, the byte-order mark).
+// A character above ASCII that shows as itself: a letter, mark, number,
+// punctuation or symbol of some script. Spaces other than U+0020, controls,
+// invisible formatting (bidirectional controls, zero-width characters, the
+// byte-order mark, variation selectors), separators, private-use and
+// unassigned code points would make a wrong name look right.
 bool is_visible(char32_t c) {
-    if (c < 0xA0) return false;
-    if (c == 0x200E || c == 0x200F || (c >= 0x2028 && c <= 0x202E)) return false;
-    if ((c >= 0x2066 && c <= 0x2069) || c == 0xFEFF) return false;
-    return true;
+    const auto* end = std::end(detail::visible_ranges);
+    const auto* range = std::lower_bound(
+        std::begin(detail::visible_ranges), end, c,
+        [](const detail::code_point_range& r, char32_t value) { return r.last < value; });
+    return range != end && range->first <= c;
 }
 
 // The next character of text when it shows as itself: its length in bytes.

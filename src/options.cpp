@@ -149,10 +149,14 @@ std::optional<std::string> values::text(std::string_view name) const {
 outcome<values> configure(const program_spec& program, const command_line& given_options,
                           const std::optional<std::vector<given>>& file,
                           std::string_view file_name) {
-    // The command line's values, then the file's for what the command line leaves out.
+    // The command line's values, then the file's for what the command line
+    // leaves out; a file that is present is valid, overridden values too.
     std::vector<given> merged = given_options.options;
     if (file) {
         for (const given& g : *file) {
+            const std::int64_t* v = std::get_if<std::int64_t>(&g.value);
+            if (v != nullptr && (*v < g.what->min || *v > g.what->max))
+                return failure{exit_usage, not_usable(*g.what, std::to_string(*v), g.origin)};
             const bool overridden = std::any_of(merged.begin(), merged.end(),
                                                 [&g](const given& m) { return m.what == g.what; });
             if (!overridden) merged.push_back(g);
@@ -168,7 +172,7 @@ outcome<values> configure(const program_spec& program, const command_line& given
                                   std::string(1, o.letter) + " " + std::string(o.metavar);
             if (o.in_settings_file) {
                 message += ", or a line '" + std::string(o.name) + " = " + std::string(o.metavar) +
-                           "' in " + shown_name(file_name) +
+                           "' in " + shown_settings_file(file_name) +
                            (file ? "" : " (there is no such file here)");
             }
             return failure{exit_usage, message + "; " + range_text(o)};
@@ -188,6 +192,13 @@ outcome<values> configure(const program_spec& program, const command_line& given
     const bool is_named = named != given_options.options.end();
     const std::string file_name =
         is_named ? std::get<std::string>(named->value) : std::string(default_settings_file);
+    const auto& operands = given_options.operands;
+    if (file_name == "-" && (program.reads_standard_input ||
+                             std::find(operands.begin(), operands.end(), "-") != operands.end())) {
+        return failure{exit_usage,
+                       "standard input cannot be both the settings file and the input: give "
+                       "the settings in a file"};
+    }
     auto file = read_settings_file(program, file_name, is_named);
     if (!file.ok()) return file.error();
     return configure(program, given_options, file.value(), file_name);

@@ -40,6 +40,9 @@ struct program_spec {
     std::string_view usage;  // --help's text
     std::span<const option> options;
     std::size_t operands_max = 0;  // arguments that are not options
+    // Whether the program reads its input from standard input whatever the
+    // arguments; otherwise only an operand "-" makes it.
+    bool reads_standard_input = false;
 };
 
 // The settings file read when no option names one, if it exists.

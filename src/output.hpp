@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string_view>
 
 namespace etape3 {
@@ -59,7 +60,9 @@ class output_buffer {
     byte_sink& sink_;
     int error_ = 0;
     std::size_t flushes_ = 0;
-    char buffer_[capacity];
+    // On the heap, not zeroed: the programs run with a small stack.
+    std::unique_ptr<char[]> storage_{new char[capacity]};
+    char* const buffer_ = storage_.get();
     char* end_ = buffer_;
 };
 

@@ -1,6 +1,10 @@
 // The few operating-system calls the programs make, the same on POSIX
 // systems and on Windows, always binary: no line-end translation and no
-// end-of-file byte anywhere.
+// end-of-file byte anywhere. One file per system implements them.
+//
+// Every call that can fail returns the errno of its failure (0 when it
+// succeeded), alone or beside its value in a sys_result: nothing is left in
+// errno for the caller to read after some other call.
 #pragma once
 
 #include <cstddef>
@@ -13,8 +17,18 @@ namespace etape3::platform {
 inline constexpr int standard_input = 0;
 inline constexpr int standard_output = 1;
 
-// Puts the standard streams in binary mode (a no-op outside Windows).
-void use_binary_standard_streams();
+template <class T>
+struct sys_result {
+    T value{};
+    int error = 0;  // 0, or the errno of the failure
+    bool ok() const { return error == 0; }
+};
+
+// Makes the standard streams safe to use: binary on Windows; on a standard
+// descriptor that is closed, the null device, opened read-only so that a
+// write to it fails, and never a file that the program opens later; a file
+// size limit reported as a write error (EFBIG) rather than a signal.
+int prepare_standard_streams();
 
 // The program's arguments, the program's name first, in UTF-8 on Windows
 // (read from the system's UTF-16 command line, whatever the code page) and
@@ -25,29 +39,30 @@ std::vector<std::string> arguments(int argc, char** argv);
 // console, so that names in any script show; as bytes everywhere else.
 void write_error_line(std::string_view line);
 
+// A terminal or a Windows console; not the null device nor any other
+// character device.
 bool is_terminal(int fd);
 
 // Paths are UTF-8 on Windows too, where they reach the system as UTF-16.
 
-// A descriptor open for reading, or -1 with errno set. Opening a FIFO
-// waits for its writer.
-int open_for_reading(const std::string& path);
+// A descriptor open for reading. Opening a FIFO waits for its writer; a
+// directory fails with EISDIR.
+sys_result<int> open_for_reading(const std::string& path);
 
 // The same, but never waits: a FIFO opens at once, writer or not.
-int open_without_waiting(const std::string& path);
+sys_result<int> open_without_waiting(const std::string& path);
 
-// A new file open for writing, readable and writable by its owner alone,
-// or -1 with errno set (EEXIST when path exists: nothing is overwritten).
-int create_private_file(const std::string& path);
-
-// Removes a file that this program created.
-void remove_file(const std::string& path);
+// Writes bytes into a new file at path that only its owner can read,
+// whole or not at all: into a temporary file beside it, flushed to disk,
+// then given its name without ever replacing a file. EEXIST when path
+// exists, EISDIR when it is or names a directory, ENODEV when it is a
+// device; the temporary file is removed on every failure.
+int write_new_private_file(const std::string& path, std::string_view bytes);
 
 void close_descriptor(int fd);
 
-// Fills buffer from the operating system's source of random bytes; false
-// when it cannot.
-bool random_bytes(void* buffer, std::size_t size);
+// Fills buffer from the operating system's source of random bytes.
+int random_bytes(void* buffer, std::size_t size);
 
 // Whether path is a symbolic link whose target does not exist.
 bool is_dangling_link(const std::string& path);
@@ -57,12 +72,10 @@ bool is_dangling_link(const std::string& path);
 bool same_file(int fd, int other);
 
 // Reads what is available, waiting for at least one byte, also on a
-// non-blocking descriptor: the count, 0 at the end of the input, or -1 with
-// errno set.
-std::ptrdiff_t read_some(int fd, void* buffer, std::size_t size);
+// non-blocking descriptor: the count, 0 at the end of the input.
+sys_result<std::size_t> read_some(int fd, void* buffer, std::size_t size);
 
-// Writes everything, waiting as needed on a non-blocking descriptor: 0, or
-// the errno of the failure.
+// Writes everything, waiting as needed on a non-blocking descriptor.
 int write_all(int fd, const char* data, std::size_t size);
 
 // The system's text for an errno value.
@@ -70,5 +83,9 @@ std::string error_text(int error);
 
 // errno of a write to a pipe whose reader has gone.
 bool is_broken_pipe(int error);
+
+// errno of a failure of the machine rather than of what the user named:
+// no descriptor or memory to spare, a device that fails.
+bool is_resource_failure(int error);
 
 }  // namespace etape3::platform

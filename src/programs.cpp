@@ -198,7 +198,7 @@ Exit status:
 }  // namespace
 
 const program_spec etape3_program{"etape3", etape3_usage, etape3_options, 1};
-const program_spec chiffre_program{"chiffre", chiffre_usage, chiffre_options};
+const program_spec chiffre_program{"chiffre", chiffre_usage, chiffre_options, 0, true};
 const program_spec cle_program{"cle", cle_usage, cle_options};
 
 }  // namespace etape3

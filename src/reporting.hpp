@@ -9,6 +9,10 @@
 
 namespace etape3 {
 
+// The failure of a system call on what messages call `shown`, as err(3)
+// says it: "<shown>: <the system's text for error>".
+failure system_failure(std::string_view shown, int error, int status = exit_failure);
+
 // Writes the failure's message, unless it has none, and gives its status.
 int report(std::string_view program, const failure& error);
 

@@ -7,6 +7,7 @@
 
 #include "message_text.hpp"
 #include "platform.hpp"
+#include "reporting.hpp"
 #include "unicode.hpp"
 
 namespace etape3 {
@@ -26,7 +27,7 @@ std::string_view trim(std::string_view text) {
 }
 
 std::string where(std::string_view file_name, std::size_t line) {
-    return shown_name(file_name) + " line " + std::to_string(line);
+    return shown_settings_file(file_name) + " line " + std::to_string(line);
 }
 
 failure bad_line(std::string_view file_name, std::size_t line, std::string_view problem) {
@@ -47,11 +48,22 @@ std::string setting_names(const program_spec& program) {
     return text;
 }
 
-failure file_failure(const std::string& path, const std::string& problem) {
-    return {exit_usage, shown_name(path) + ": " + problem};
+failure file_failure(std::string_view shown, const std::string& problem) {
+    return {exit_usage, std::string(shown) + ": " + problem};
+}
+
+// A file that cannot be read is a usage error, unless the machine itself
+// failed: then nothing the user typed was wrong.
+failure read_failure(std::string_view shown, int error) {
+    return system_failure(shown, error,
+                          platform::is_resource_failure(error) ? exit_failure : exit_usage);
 }
 
 }  // namespace
+
+std::string shown_settings_file(std::string_view name) {
+    return name == "-" ? "standard input" : shown_name(name);
+}
 
 integer_syntax parse_integer(std::string_view text, std::int64_t& value) {
     std::string_view digits = text;
@@ -113,40 +125,45 @@ outcome<std::vector<given>> parse_settings(const program_spec& program, std::str
 outcome<std::optional<std::vector<given>>> read_settings_file(const program_spec& program,
                                                               const std::string& path,
                                                               bool must_exist) {
-    const int fd = platform::open_without_waiting(path);
-    if (fd < 0) {
-        const int error = errno;
-        if (error == ENOENT && platform::is_dangling_link(path)) {
-            return file_failure(path, "a symbolic link to a file that does not exist");
+    const bool from_standard_input = path == "-";
+    const std::string shown = shown_settings_file(path);
+    int fd = platform::standard_input;
+    if (!from_standard_input) {
+        const auto opened = platform::open_without_waiting(path);
+        if (!opened.ok()) {
+            if (opened.error == ENOENT && platform::is_dangling_link(path)) {
+                return file_failure(shown, "a symbolic link to a file that does not exist");
+            }
+            if (opened.error == ENOENT && !must_exist) return std::optional<std::vector<given>>{};
+            return read_failure(shown, opened.error);
         }
-        if (error == ENOENT && !must_exist) return std::optional<std::vector<given>>{};
-        return file_failure(path, platform::error_text(error));
+        fd = opened.value;
     }
+    const auto close_file = [&] {
+        if (!from_standard_input) platform::close_descriptor(fd);
+    };
     if (platform::is_terminal(fd)) {
-        platform::close_descriptor(fd);
-        return file_failure(path, "a terminal, not a settings file");
+        close_file();
+        return file_failure(shown, "a terminal, not a settings file");
     }
     std::string bytes(settings_file_max + 1, '\0');
     std::size_t size = 0;
     int error = 0;
     while (size < bytes.size()) {
-        const std::ptrdiff_t got =
-            platform::read_some(fd, bytes.data() + size, bytes.size() - size);
-        if (got <= 0) {
-            if (got < 0) error = errno;
-            break;
-        }
-        size += static_cast<std::size_t>(got);
+        const auto got = platform::read_some(fd, bytes.data() + size, bytes.size() - size);
+        error = got.error;
+        if (!got.ok() || got.value == 0) break;
+        size += got.value;
     }
-    platform::close_descriptor(fd);
-    if (error != 0) return file_failure(path, platform::error_text(error));
+    close_file();
+    if (error != 0) return read_failure(shown, error);
     if (size > settings_file_max) {
-        return file_failure(path, "larger than " + std::to_string(settings_file_max) +
-                                      " bytes, not a settings file");
+        return file_failure(shown, "larger than " + std::to_string(settings_file_max) +
+                                       " bytes, not a settings file");
     }
     bytes.resize(size);
     const auto text = text_as_utf8(bytes);
-    if (!text) return file_failure(path, "starts as UTF-16 text but is not valid UTF-16");
+    if (!text) return file_failure(shown, "starts as UTF-16 text but is not valid UTF-16");
     auto parsed = parse_settings(program, *text, path);
     if (!parsed.ok()) return parsed.error();
     return std::optional<std::vector<given>>{std::move(parsed.value())};

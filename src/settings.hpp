@@ -15,6 +15,9 @@ namespace etape3 {
 
 enum class integer_syntax { ok, not_integer, out_of_range };
 
+// A settings file's name as messages show it: "-" is standard input.
+std::string shown_settings_file(std::string_view name);
+
 // An optional sign followed by decimal digits, and nothing else.
 integer_syntax parse_integer(std::string_view text, std::int64_t& value);
 
@@ -22,8 +25,9 @@ integer_syntax parse_integer(std::string_view text, std::int64_t& value);
 outcome<std::vector<given>> parse_settings(const program_spec& program, std::string_view text,
                                            std::string_view file_name);
 
-// Reads and parses the file at path without ever waiting: a FIFO without a
-// writer reads as empty, and a terminal is refused. A missing file gives no
+// Reads and parses the file at path, or standard input for "-", without
+// ever waiting: a FIFO without a writer reads as empty, and a terminal is
+// refused. A missing file gives no
 // settings unless `must_exist`; any other failure to read it is an error.
 outcome<std::optional<std::vector<given>>> read_settings_file(const program_spec& program,
                                                               const std::string& path,

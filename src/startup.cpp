@@ -39,7 +39,8 @@ result start(const program_spec& program, std::span<const std::string> args,
 }  // namespace
 
 int run_program(const program_spec& program, int argc, char** argv, result (*work)(const values&)) {
-    platform::use_binary_standard_streams();
+    if (const int error = platform::prepare_standard_streams(); error != 0)
+        return report(program.name, system_failure("the null device", error));
     const std::vector<std::string> all = platform::arguments(argc, argv);
     const std::span<const std::string> args(all.begin() + (all.empty() ? 0 : 1), all.end());
     const result ended = start(program, args, work);

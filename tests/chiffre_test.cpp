@@ -87,6 +87,9 @@ const refusal_case refusal_cases[] = {
     {"exponent_zero", "-n 7342553 -e 0",
      "chiffre: e = 0 from option -e is not usable: the exponent e must be from 1 to "
      "9223372036854775807\n"},
+    {"settings_from_the_text_s_standard_input", "-c -",
+     "chiffre: standard input cannot be both the settings file and the input: give the settings "
+     "in a file\n"},
     {"private_exponent_option", "-n 7342553 -d 40973",
      "chiffre: unknown option '-d'\nTry 'chiffre --help' for more information.\n"},
 };

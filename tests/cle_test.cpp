@@ -147,6 +147,15 @@ const refusal_case refusal_cases[] = {
      "cle: --bits is for random primes: give -p and -q, or --bits, not both\n"},
     {"existing_file", "-o existing.conf",
      "cle: existing.conf: the file exists; cle never overwrites a file\n"},
+    {"existing_directory", "-o subdir",
+     "cle: subdir: is a directory; give the name of a new file\n"},
+    {"new_directory_name", "-o newdir/",
+     "cle: newdir/: is a directory; give the name of a new file\n"},
+    // Refused by a rule of e and the size alone, the same on every run.
+    {"e_above_every_phi_of_the_size", "--bits 9 -e 65537",
+     "cle: e = 65537 is not usable for a key of 9 bits: e must be odd and from 3 to 159\n"},
+    {"e_one_with_random_primes", "-e 1",
+     "cle: e = 1 is not usable for a key of 23 bits: e must be odd and from 3 to 4182015\n"},
     {"p_beyond_64_bits", "-p 99999999999999999999 -q 53",
      "cle: p = 99999999999999999999 from option -p is not usable: p and q must be two distinct "
      "primes, with p * q from 256 to 3037000500\n"},
@@ -163,6 +172,7 @@ TEST_P(cle_refuses, what_makes_no_key_and_says_what_is_allowed) {
     const refusal_case& c = GetParam();
     scratch_directory dir;
     write_file(dir.work() / "existing.conf", "mine\n");
+    std::filesystem::create_directory(dir.work() / "subdir");
     const auto got = dir.run("cle", c.args);
     EXPECT_EQ(got.status, 2);
     EXPECT_EQ(got.out, "");
@@ -183,6 +193,27 @@ TEST(cle, writes_a_new_file_for_its_owner_alone) {
     EXPECT_EQ(fs::status(dir.work() / "k.conf").permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
 #endif
+}
+
+TEST(cle, writes_to_standard_output_for_a_dash) {
+    scratch_directory dir;
+    const auto got = dir.run("cle", "-p 61 -q 53 -e 17 -o -");
+    EXPECT_EQ(got.status, 0);
+    EXPECT_EQ(number_after(got.out, "d = "), 2753);
+    EXPECT_FALSE(std::filesystem::exists(dir.work() / "-"));
+}
+
+// Whatever primes are drawn, e is usable: no run refuses what another takes.
+TEST(cle, draws_primes_until_a_given_e_suits_them) {
+    for (const char* args : {"--bits 9 -e 159", "--bits 23 -e 3715013", "--bits 12 -e 3"}) {
+        SCOPED_TRACE(args);
+        for (int run = 0; run < 10; ++run) {
+            scratch_directory dir;
+            const auto got = dir.run("cle", args);
+            ASSERT_EQ(got.status, 0) << got.err;
+            EXPECT_GT(number_after(got.out, "d = "), 0);
+        }
+    }
 }
 
 TEST(cle, shows_help_for_a_student) {

@@ -156,6 +156,19 @@ const refusal_case refusal_cases[] = {
      "9223372036854775807\n"},
     {"bad_file_even_with_options", "n = 7342553\nd = forty\n", "-n 7342553 -d 40973",
      "etape3: etape3.conf line 2: the value of d 'forty' is not a decimal integer\n"},
+    // A file that is present is valid, even where the command line overrides it.
+    {"overridden_modulus_zero_in_file", "n = 0\nd = 40973\n", "-n 7342553 -d 40973",
+     "etape3: n = 0 from etape3.conf line 1 is not usable: the modulus n must be from 1 to "
+     "3037000500\n"},
+    {"overridden_modulus_negative_in_file", "n = -5\n", "-n 7342553 -d 40973",
+     "etape3: n = -5 from etape3.conf line 1 is not usable: the modulus n must be from 1 to "
+     "3037000500\n"},
+    {"overridden_exponent_zero_in_file", "d = 0\n", "-n 7342553 -d 40973",
+     "etape3: d = 0 from etape3.conf line 1 is not usable: the exponent d must be from 1 to "
+     "9223372036854775807\n"},
+    {"settings_and_records_both_from_standard_input", nullptr, "-c - -",
+     "etape3: standard input cannot be both the settings file and the input: give the settings "
+     "in a file\n"},
     {"named_file_missing", nullptr, "-c absent.conf",
      "etape3: absent.conf: No such file or directory\n"},
     {"unknown_option", nullptr, "-n 7342553 -d 40973 --verbose",
@@ -201,6 +214,10 @@ const input_case input_cases[] = {
     {"name_after_double_dash", "-- -odd.bin", "", 0, "d = 0, nb = 9, resultat = 7\n\x07", ""},
     {"missing_named_file", "absent.bin", "", 1, "",
      "etape3: absent.bin: No such file or directory\n"},
+    {"name_with_an_invisible_character", "\"Etape4.bin\xE2\x80\x8B\"", "", 1, "",
+     "etape3: 'Etape4.bin\\xE2\\x80\\x8B': No such file or directory\n"},
+    {"settings_from_standard_input", "-c -", "key.conf", 0, "d = 0, nb = 9, resultat = 3\n\x03",
+     ""},
     {"quiet", "-q", "", 0, "\x03", ""},
     {"quiet_long_with_file", "--quiet other.bin", "", 0, "\x07", ""},
     {"partial_record_of_named_file", "part.bin", "", 0, "d = 0, nb = 9, resultat = 7\n\x07",
@@ -220,6 +237,7 @@ TEST_P(etape3_input, is_the_file_given_or_standard_input) {
     write_file(dir.work() / "other.bin", records({7}));
     write_file(dir.work() / "-odd.bin", records({7}));
     write_file(dir.work() / "part.bin", records({7}) + "abc");
+    write_file(dir.work() / "key.conf", "n = 10\nd = 1\n");
     const std::filesystem::path stdin_file =
         *c.stdin_file ? dir.work() / c.stdin_file : std::filesystem::path();
     const auto got = dir.run("etape3", std::string("-n 10 -d 1 ") + c.args, stdin_file);
@@ -292,7 +310,7 @@ TEST(etape3, reports_an_input_that_cannot_be_read) {
     const auto got = dir.run("etape3", "-n 7342553 -d 40973");
     EXPECT_EQ(got.status, 1);
     EXPECT_EQ(got.out, "");
-    EXPECT_TRUE(got.err.starts_with("etape3: Etape4.bin: ")) << got.err;
+    EXPECT_EQ(got.err, "etape3: Etape4.bin: Is a directory\n");
 }
 
 TEST(etape3, shows_help_and_version) {

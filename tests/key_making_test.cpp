@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <random>
 #include <vector>
 
@@ -45,6 +48,58 @@ TEST(inverse, is_the_smallest_positive_one_or_none) {
         __extension__ using wide = unsigned __int128;
         ASSERT_EQ(static_cast<wide>(a) * static_cast<wide>(*d) % static_cast<wide>(m), 1u)
             << a << " mod " << m;
+    }
+}
+
+// p has ceil(bits / 2) bits and q completes n: for each p the smallest
+// phi(n) is at the smallest q, so these are all the keys' smallest phi(n).
+TEST(random_key_exponent_max, is_odd_and_below_every_phi_of_its_size) {
+    for (int bits = 9; bits <= 31; ++bits) {
+        SCOPED_TRACE(std::to_string(bits) + " bits");
+        const std::int64_t most = etape3::random_key_exponent_max(bits);
+        EXPECT_EQ(most % 2, 1);
+        EXPECT_GE(most, 3);
+        const std::int64_t low = std::int64_t{1} << (bits - 1);
+        const std::int64_t p_low = std::int64_t{1} << ((bits + 1) / 2 - 1);
+        std::int64_t smallest_phi = INT64_MAX;
+        for (std::int64_t p = p_low; p < 2 * p_low; ++p) {
+            if (!etape3::is_prime(p)) continue;
+            std::int64_t q = (low + p - 1) / p;
+            while (!etape3::is_prime(q) || q == p)
+                ++q;
+            if (p * q >= 2 * low) continue;
+            smallest_phi = std::min(smallest_phi, (p - 1) * (q - 1));
+        }
+        EXPECT_LT(most, smallest_phi);
+    }
+}
+
+TEST(random_key, stops_at_the_first_failure_of_its_source) {
+    int draws = 0;
+    const auto failing = [&draws](std::uint64_t) -> std::optional<std::uint64_t> {
+        ++draws;
+        return std::nullopt;
+    };
+    const auto k = etape3::random_key(23, std::nullopt, failing);
+    ASSERT_FALSE(k.ok());
+    EXPECT_EQ(k.error().status, etape3::exit_failure);
+    EXPECT_EQ(draws, 1);
+}
+
+TEST(random_key, gives_a_given_e_a_key_it_suits) {
+    std::mt19937_64 random(11);
+    const auto source = [&random](std::uint64_t bound) -> std::optional<std::uint64_t> {
+        return random() % bound;
+    };
+    for (const int bits : {9, 16, 23, 31}) {
+        // A product of small primes, hard to make coprime to phi(n).
+        for (const std::int64_t e : {std::int64_t{3}, std::int64_t{105}, std::int64_t{135},
+                                     etape3::random_key_exponent_max(bits)}) {
+            const auto k = etape3::random_key(bits, e, source);
+            ASSERT_TRUE(k.ok()) << bits << " bits, e = " << e << ": " << k.error().message;
+            EXPECT_EQ(k.value().e, e);
+            EXPECT_EQ(etape3::gcd(e, k.value().phi), 1);
+        }
     }
 }
 

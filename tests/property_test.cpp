@@ -106,8 +106,9 @@ TEST(decrypt_records, copies_records_across_blocks_and_keys) {
         }
     }
     for (const etape3::key k : {etape3::key{7342553, 40973}, etape3::key{3037000500, INT64_MAX}}) {
-        const int fd = etape3::platform::open_for_reading(testing_support::utf8(path));
-        ASSERT_GE(fd, 0);
+        const auto opened = etape3::platform::open_for_reading(testing_support::utf8(path));
+        ASSERT_TRUE(opened.ok());
+        const int fd = opened.value;
         testing_support::string_sink sink;
         etape3::output_buffer out(sink);
         etape3::record_reader in(fd);

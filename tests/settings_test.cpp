@@ -182,6 +182,20 @@ const shown_case shown_cases[] = {
      "\xEF\xBB\xBF"
      "d",
      "'\\xEF\\xBB\\xBFd'", "'\\xEF\\xBB\\xBFd'"},
+    // Invisible or space-like characters would make a wrong name look right.
+    {"zero_width_space", "Etape4.bin\xE2\x80\x8B", "'Etape4.bin\\xE2\\x80\\x8B'",
+     "'Etape4.bin\\xE2\\x80\\x8B'"},
+    {"no_break_space", "7342553\xC2\xA0", "'7342553\\xC2\\xA0'", "'7342553\\xC2\\xA0'"},
+    {"soft_hyphen", "cl\xC2\xAD" "e", "'cl\\xC2\\xADe'", "'cl\\xC2\\xADe'"},
+    {"word_joiner", "a\xE2\x81\xA0", "'a\\xE2\\x81\\xA0'", "'a\\xE2\\x81\\xA0'"},
+    {"ideographic_space", "a\xE3\x80\x80", "'a\\xE3\\x80\\x80'", "'a\\xE3\\x80\\x80'"},
+    {"line_separator", "a\xE2\x80\xA8", "'a\\xE2\\x80\\xA8'", "'a\\xE2\\x80\\xA8'"},
+    {"variation_selector", "a\xEF\xB8\x8F", "'a\\xEF\\xB8\\x8F'", "'a\\xEF\\xB8\\x8F'"},
+    {"private_use", "a\xEE\x80\x80", "'a\\xEE\\x80\\x80'", "'a\\xEE\\x80\\x80'"},
+    {"unassigned", "a\xF1\x90\x80\x80" "z", "'a\\xF1\\x90\\x80\\x80z'",
+     "'a\\xF1\\x90\\x80\\x80z'"},
+    {"cyrillic_and_combining_accent", "\xD0\xBA\xD0\xBB\xD1\x8E\xD1\x87" "e\xCC\x81",
+     "'\xD0\xBA\xD0\xBB\xD1\x8E\xD1\x87" "e\xCC\x81'", "\xD0\xBA\xD0\xBB\xD1\x8E\xD1\x87" "e\xCC\x81"},
 };
 
 class message_text : public testing::TestWithParam<shown_case> {};

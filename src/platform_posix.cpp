@@ -1,0 +1,191 @@
+// The operating-system calls on POSIX systems.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include "platform.hpp"
+
+namespace etape3::platform {
+
+namespace {
+
+// After EAGAIN on a non-blocking descriptor: waits until it is ready.
+void wait_until_ready(int fd, short events) {
+    pollfd ready{fd, events, 0};
+    while (poll(&ready, 1, -1) < 0 && errno == EINTR) {
+    }
+}
+
+bool would_block(int error) {
+    return error == EAGAIN || error == EWOULDBLOCK;
+}
+
+sys_result<int> open_retrying(const std::string& path, int flags, mode_t mode = 0) {
+    for (;;) {
+        const int fd = open(path.c_str(), flags | O_CLOEXEC, mode);
+        if (fd >= 0) return {fd, 0};
+        if (errno != EINTR) return {-1, errno};
+    }
+}
+
+// "dir/k.conf" as "dir/" and "k.conf".
+std::pair<std::string, std::string> split_path(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) return {"", path};
+    return {path.substr(0, slash + 1), path.substr(slash + 1)};
+}
+
+// Writes bytes to fd and makes them durable, then closes it.
+int write_durably(int fd, std::string_view bytes) {
+    int error = write_all(fd, bytes.data(), bytes.size());
+    if (error == 0 && fsync(fd) != 0) error = errno;
+    if (close(fd) != 0 && error == 0) error = errno;
+    return error;
+}
+
+}  // namespace
+
+int prepare_standard_streams() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+        // The lowest free descriptor, so fd itself, as 0 to 2 are filled in order.
+        const auto null = open_retrying("/dev/null", O_RDONLY | O_NOCTTY);
+        if (!null.ok()) return null.error;
+        if (null.value != fd) {
+            dup2(null.value, fd);
+            close(null.value);
+        }
+        fcntl(fd, F_SETFD, 0);
+    }
+    std::signal(SIGXFSZ, SIG_IGN);
+    return 0;
+}
+
+std::vector<std::string> arguments(int argc, char** argv) {
+    return {argv, argv + argc};
+}
+
+void write_error_line(std::string_view line) {
+    const std::string text = std::string(line) + "\n";
+    write_all(2, text.data(), text.size());
+}
+
+bool is_terminal(int fd) {
+    return isatty(fd) != 0;
+}
+
+sys_result<int> open_for_reading(const std::string& path) {
+    return open_retrying(path, O_RDONLY);
+}
+
+sys_result<int> open_without_waiting(const std::string& path) {
+    return open_retrying(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+}
+
+int write_new_private_file(const std::string& path, std::string_view bytes) {
+    if (path.empty()) return ENOENT;
+    if (path.back() == '/') return EISDIR;
+    struct stat existing;
+    if (lstat(path.c_str(), &existing) == 0) return S_ISDIR(existing.st_mode) ? EISDIR : EEXIST;
+    const auto [directory, name] = split_path(path);
+    // The temporary file is beside the new one, so that a link gives it its name.
+    std::string temporary;
+    sys_result<int> file{-1, EEXIST};
+    for (int attempt = 0; file.error == EEXIST && attempt < 1000; ++attempt) {
+        temporary = directory + "." + name + "." + std::to_string(getpid()) + "-" +
+                    std::to_string(attempt) + ".tmp";
+        file = open_retrying(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY, 0600);
+    }
+    if (!file.ok()) return file.error;
+    int error = write_durably(file.value, bytes);
+    // link(2) never replaces a file: one made meanwhile gives EEXIST.
+    if (error == 0 && link(temporary.c_str(), path.c_str()) != 0) error = errno;
+    unlink(temporary.c_str());
+    if (error == 0) {
+        // The new name itself made durable, where the system allows it.
+        if (const auto parent = open_retrying(directory.empty() ? "." : directory, O_RDONLY);
+            parent.ok()) {
+            fsync(parent.value);
+            close(parent.value);
+        }
+    }
+    return error;
+}
+
+void close_descriptor(int fd) {
+    close(fd);
+}
+
+int random_bytes(void* buffer, std::size_t size) {
+    // getentropy(3) gives at most 256 bytes a call, from the kernel's
+    // generator, with no descriptor to open and nothing to exhaust.
+    constexpr std::size_t most = 256;
+    auto* p = static_cast<unsigned char*>(buffer);
+    while (size > 0) {
+        const std::size_t part = size < most ? size : most;
+        if (getentropy(p, part) != 0) return errno;
+        p += part;
+        size -= part;
+    }
+    return 0;
+}
+
+bool is_dangling_link(const std::string& path) {
+    struct stat link;
+    struct stat target;
+    return lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) &&
+           stat(path.c_str(), &target) != 0 && errno == ENOENT;
+}
+
+bool same_file(int fd, int other) {
+    struct stat a;
+    struct stat b;
+    return fstat(fd, &a) == 0 && fstat(other, &b) == 0 && S_ISREG(a.st_mode) &&
+           a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+sys_result<std::size_t> read_some(int fd, void* buffer, std::size_t size) {
+    for (;;) {
+        const ssize_t got = read(fd, buffer, size);
+        if (got >= 0) return {static_cast<std::size_t>(got), 0};
+        if (errno == EINTR) continue;
+        if (!would_block(errno)) return {0, errno};
+        wait_until_ready(fd, POLLIN);
+    }
+}
+
+int write_all(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t done = write(fd, data, size);
+        if (done < 0) {
+            if (errno == EINTR) continue;
+            if (!would_block(errno)) return errno;
+            wait_until_ready(fd, POLLOUT);
+            continue;
+        }
+        if (done == 0) return ENOSPC;
+        data += done;
+        size -= static_cast<std::size_t>(done);
+    }
+    return 0;
+}
+
+std::string error_text(int error) {
+    return std::strerror(error);
+}
+
+bool is_broken_pipe(int error) {
+    return error == EPIPE;
+}
+
+bool is_resource_failure(int error) {
+    return error == EMFILE || error == ENFILE || error == ENOMEM || error == EIO ||
+           error == ENOBUFS;
+}
+
+}  // namespace etape3::platform

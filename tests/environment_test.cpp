@@ -1,0 +1,158 @@
+// The three programs on a hostile machine: a small stack, closed standard
+// streams, a file size limit, no descriptor to spare, a dead random source,
+// and on Windows the devices that look like files.
+#include <gtest/gtest.h>
+
+#include "case_name.hpp"
+
+#include <string>
+#include <string_view>
+
+#include "program_runner.hpp"
+
+namespace {
+
+using testing_support::case_name;
+using testing_support::PrintTo;
+using testing_support::read_file;
+using testing_support::records;
+using testing_support::scratch_directory;
+using testing_support::write_file;
+
+// Every row runs in a directory holding Etape4.bin (the record 3), a key
+// for both etape3 and chiffre in etape3.conf, and the text "A".
+void lay_out(const scratch_directory& dir) {
+    write_file(dir.work() / "Etape4.bin", records({3}));
+    write_file(dir.work() / "etape3.conf", "n = 3233\ne = 17\nd = 2753\n");
+    write_file(dir.work() / "text", "A");
+}
+
+const std::string record_3_under_10_1 = "d = 0, nb = 9, resultat = 3\n\x03";
+
+#ifndef _WIN32
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+#else
+constexpr bool sanitized = false;
+#endif
+
+struct environment_case {
+    const char* name;
+    const char* program;
+    const char* around;  // words before the program: a limit, or a fault to preload
+    const char* args;    // its arguments and redirections
+    int status;
+    std::string out;    // the whole of standard output
+    const char* err;    // the whole of standard error
+    const char* check;  // a shell test of the directory afterwards, or ""
+};
+
+// prlimit(1) sets a limit for the program alone; a fault is preloaded by
+// the library that tests/fault_injection.cpp builds.
+const environment_case environment_cases[] = {
+    {"etape3_with_a_32_kib_stack", "etape3", "prlimit --stack=32768", "-n 10 -d 1", 0,
+     record_3_under_10_1, "", ""},
+    {"chiffre_with_a_32_kib_stack", "chiffre", "prlimit --stack=32768", "< text", 0,
+     records({2790}), "", ""},
+    {"cle_with_a_32_kib_stack", "cle", "prlimit --stack=32768", "-p 61 -q 53 -e 17 -o k.conf", 0,
+     "", "", "grep -qx 'd = 2753' k.conf"},
+    {"etape3_with_standard_output_closed", "etape3", "", "-n 10 -d 1 >&-", 1, "",
+     "etape3: standard output: Bad file descriptor\n", ""},
+    {"etape3_with_standard_input_closed", "etape3", "", "-n 10 -d 1 - <&-", 0, "", "", ""},
+    {"chiffre_with_standard_output_closed", "chiffre", "", "< text >&-", 1, "",
+     "chiffre: standard output: Bad file descriptor\n", ""},
+    {"cle_with_standard_output_closed_still_writing_its_file", "cle", "",
+     "-p 61 -q 53 -e 17 -o k.conf >&-", 0, "", "", "grep -qx 'd = 2753' k.conf"},
+    {"etape3_with_a_file_size_limit", "etape3", "prlimit --fsize=0", "-n 10 -d 1", 1, "",
+     "etape3: standard output: File too large\n", ""},
+    // Neither an empty key file nor a temporary one is left behind.
+    {"cle_with_a_file_size_limit", "cle", "prlimit --fsize=0", "-p 61 -q 53 -e 17 -o k.conf", 1,
+     "", "cle: k.conf: File too large\n",
+     "test \"$(ls -A | tr '\\n' ' ')\" = 'Etape4.bin etape3.conf text '"},
+    {"etape3_with_no_descriptor_to_spare", "etape3", "fault=descriptors", "", 1, "",
+     "etape3: etape3.conf: Too many open files\n", ""},
+    {"cle_with_a_dead_random_source", "cle", "fault=random", "--bits 23", 1, "",
+     "cle: the operating system's random source: Function not implemented\n", ""},
+};
+
+class hostile_machine : public testing::TestWithParam<environment_case> {};
+
+TEST_P(hostile_machine, gets_a_clear_message_and_status_or_a_whole_result) {
+    const environment_case& c = GetParam();
+    std::string around = c.around;
+    if (around.starts_with("prlimit --stack") && sanitized)
+        GTEST_SKIP() << "the sanitizers need a larger stack";
+#ifdef ETAPE3_LAUNCHER
+    if (around.starts_with("prlimit --stack")) GTEST_SKIP() << "the emulator needs a larger stack";
+#endif
+    if (around.starts_with("fault=")) {
+#ifdef ETAPE3_FAULT_LIBRARY
+        around = "env LD_PRELOAD=" + scratch_directory::quote(ETAPE3_FAULT_LIBRARY) +
+                 " ETAPE3_FAULT=" + around.substr(6) +
+                 " ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0";
+#else
+        GTEST_SKIP() << "no library can be preloaded into this build's programs";
+#endif
+    }
+    scratch_directory dir;
+    lay_out(dir);
+    // Standard error goes through a pipe, which no file size limit stops.
+    const int shell = dir.execute(
+        "{ timeout 10 " + around + " " + testing_support::program_command(c.program) +
+        " > ../out 2>&3 3>&- " + c.args + "; echo $? > ../status; } 3>&1 | cat > ../err");
+    ASSERT_EQ(shell, 0);
+    EXPECT_EQ(read_file(dir.root() / "status"), std::to_string(c.status) + "\n");
+    EXPECT_EQ(read_file(dir.root() / "out"), c.out);
+    EXPECT_EQ(read_file(dir.root() / "err"), c.err);
+    if (*c.check != '\0') {
+        EXPECT_EQ(dir.execute(c.check), 0) << c.check;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, hostile_machine, testing::ValuesIn(environment_cases), case_name);
+
+#else
+
+// NUL is a character device, like a console, but no terminal: it reads as
+// an empty file and takes output like /dev/null.
+TEST(windows_null_device, is_an_empty_input_and_a_sink_not_a_terminal) {
+    scratch_directory dir;
+    lay_out(dir);
+    const auto encrypted = dir.run("chiffre", "-n 3233 -e 17", dir.work() / "text", "NUL");
+    EXPECT_EQ(encrypted.status, 0);
+    EXPECT_EQ(encrypted.err, "");
+    const auto settings = dir.run("etape3", "-c NUL -n 10 -d 1");
+    EXPECT_EQ(settings.status, 0);
+    EXPECT_EQ(settings.err, "");
+    EXPECT_EQ(settings.out, record_3_under_10_1);
+}
+
+struct device_case {
+    const char* name;
+    const char* file;
+};
+
+const device_case device_cases[] = {{"nul", "NUL"}, {"nul_txt", "nul.txt"}, {"nul_conf", "nul.conf"}};
+
+class cle_output_device : public testing::TestWithParam<device_case> {};
+
+TEST_P(cle_output_device, is_refused_since_the_key_would_be_written_nowhere) {
+    scratch_directory dir;
+    const auto got = dir.run("cle", std::string("-p 61 -q 53 -e 17 -o ") + GetParam().file);
+    EXPECT_EQ(got.status, 2);
+    EXPECT_EQ(got.out, "");
+    EXPECT_EQ(got.err, std::string("cle: ") + GetParam().file + ": is a device, not a file\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, cle_output_device, testing::ValuesIn(device_cases), case_name);
+
+#endif
+
+}  // namespace
