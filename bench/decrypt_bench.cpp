@@ -23,7 +23,7 @@ std::vector<std::int64_t> ciphertexts(const etape3::key& k, std::size_t count) {
     std::mt19937_64 random(3);
     std::vector<std::int64_t> values(count);
     for (auto& c : values)
-        c = static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(k.n.value()));
+        c = static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(k.n().value()));
     return values;
 }
 
@@ -37,10 +37,12 @@ void new_ciphertext(benchmark::State& state, etape3::key k) {
     const auto values = ciphertexts(k, 4096);
     discard_sink sink;
     etape3::output_buffer out(sink);
-    etape3::trace_writer trace(out, k.d);
+    etape3::trace_writer trace(k.d());
     std::size_t i = 0;
-    for (auto _ : state)
-        etape3::decrypt_record(values[i++ % values.size()], k, trace);
+    for (auto _ : state) {
+        char* p = out.room(trace.record_room());
+        out.commit(etape3::decrypt_record(p, values[i++ % values.size()], k, trace));
+    }
     out.flush();
     report(state, sink);
 }
@@ -61,11 +63,13 @@ void repeated_ciphertext(benchmark::State& state, etape3::key k) {
 }
 
 // The exercise's key: 16 trace lines a record.
-BENCHMARK_CAPTURE(new_ciphertext, exercise_key, etape3::key{7342553, 40973});
-BENCHMARK_CAPTURE(repeated_ciphertext, exercise_key, etape3::key{7342553, 40973});
+BENCHMARK_CAPTURE(new_ciphertext, exercise_key, *etape3::key::usable(7342553, 40973));
+BENCHMARK_CAPTURE(repeated_ciphertext, exercise_key, *etape3::key::usable(7342553, 40973));
 // The largest usable modulus and a 63-bit exponent: 63 lines of long numbers.
-BENCHMARK_CAPTURE(new_ciphertext, largest_key, etape3::key{3037000500, INT64_MAX - 24});
-BENCHMARK_CAPTURE(repeated_ciphertext, largest_key, etape3::key{3037000500, INT64_MAX - 24});
+BENCHMARK_CAPTURE(new_ciphertext, largest_key,
+                  *etape3::key::usable(etape3::modulus_max, INT64_MAX - 24));
+BENCHMARK_CAPTURE(repeated_ciphertext, largest_key,
+                  *etape3::key::usable(etape3::modulus_max, INT64_MAX - 24));
 
 }  // namespace
 

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "decrypt.hpp"
-#include "programs.hpp"
 #include "reference.hpp"
 #include "string_sink.hpp"
 
@@ -25,7 +24,7 @@ void decrypt_and_compare(const etape3::key& k, const std::vector<std::int64_t>& 
     std::string expected;
     for (const std::int64_t c : ciphertexts) {
         decryptor.decrypt(c);
-        reference::decrypt(c, k.d, k.n.value(), expected);
+        reference::decrypt(c, k.d(), k.n().value(), expected);
     }
     out.flush();
     if (sink.text != expected) std::abort();
@@ -39,10 +38,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto d_bits = static_cast<std::uint64_t>(etape3::record_value(data + 8));
     // Every usable key can be drawn; d keeps the input's bit length so that
     // short exponents stay likely.
-    const etape3::key k{static_cast<std::int64_t>(1 + n_bits % etape3::modulus_max),
-                        static_cast<std::int64_t>(d_bits >> 1 | 1)};
-    const etape3::key other{static_cast<std::int64_t>(1 + (n_bits >> 7) % etape3::modulus_max),
-                            static_cast<std::int64_t>(d_bits >> 9 | 1)};
+    const etape3::key k =
+        *etape3::key::usable(static_cast<std::int64_t>(1 + n_bits % etape3::modulus_max),
+                             static_cast<std::int64_t>(d_bits >> 1 | 1));
+    const etape3::key other =
+        *etape3::key::usable(static_cast<std::int64_t>(1 + (n_bits >> 7) % etape3::modulus_max),
+                             static_cast<std::int64_t>(d_bits >> 9 | 1));
     data += 2 * etape3::record_size;
     size -= 2 * etape3::record_size;
 

@@ -8,7 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "options.hpp"
+#include "command_line.hpp"
+#include "configuration.hpp"
 #include "programs.hpp"
 #include "settings.hpp"
 #include "unicode.hpp"
@@ -69,9 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check_message(configured.error());
         return 0;
     }
-    const auto n = configured.value().integer("n");
-    const auto d = configured.value().integer("d");
-    require(n && *n >= 1 && *n <= etape3::modulus_max);
-    require(d && *d >= 1);
+    const auto settings = etape3::etape3_settings_of(configured.value());
+    require(settings.ok());
+    require(
+        etape3::key::usable(settings.value().k.n().value(), settings.value().k.d()).has_value());
     return 0;
 }

@@ -7,8 +7,6 @@
 #include <cstdint>
 #include <string>
 
-#include "output.hpp"
-#include "string_sink.hpp"
 #include "trace.hpp"
 
 namespace {
@@ -24,12 +22,14 @@ struct traced_power {
 };
 
 traced_power run(std::int64_t nb, std::int64_t d, std::int64_t n) {
-    testing_support::string_sink sink;
-    etape3::output_buffer out(sink);
-    etape3::trace_writer trace(out, d);
-    const std::int64_t result = calculmodulo(nb, d, n, trace);
-    out.flush();
-    return {sink.text, result};
+    etape3::trace_writer trace(d);
+    std::string text(trace.record_room(), '\0');
+    char* p = text.data();
+    const std::int64_t result = calculmodulo(
+        nb, d, n,
+        [&](std::int64_t e, std::int64_t s, std::int64_t r) { p = trace.line(p, e, s, r); });
+    text.resize(static_cast<std::size_t>(p - text.data()));
+    return {text, result};
 }
 
 struct power_case {

@@ -65,49 +65,6 @@ INSTANTIATE_TEST_SUITE_P(keys, round_trip,
                                          rsa_key{"textbook_primes", 3233, 17, 413}),
                          case_name);
 
-struct refusal_case {
-    const char* name;
-    const char* args;
-    const char* err;
-};
-
-const refusal_case refusal_cases[] = {
-    {"no_key", "",
-     "chiffre: the modulus n is missing: give -n MODULUS, or a line 'n = MODULUS' in etape3.conf "
-     "(there is no such file here); n must be from 256 to 3037000500\n"},
-    {"no_exponent", "-n 7342553",
-     "chiffre: the exponent e is missing: give -e EXPONENT, or a line 'e = EXPONENT' in "
-     "etape3.conf (there is no such file here); e must be from 1 to 9223372036854775807\n"},
-    {"modulus_below_a_byte", "-n 255 -e 3",
-     "chiffre: n = 255 from option -n is not usable: the modulus n must be from 256 to "
-     "3037000500\n"},
-    {"modulus_too_large", "-n 3037000501 -e 3",
-     "chiffre: n = 3037000501 from option -n is not usable: the modulus n must be from 256 to "
-     "3037000500\n"},
-    {"exponent_zero", "-n 7342553 -e 0",
-     "chiffre: e = 0 from option -e is not usable: the exponent e must be from 1 to "
-     "9223372036854775807\n"},
-    {"settings_from_the_text_s_standard_input", "-c -",
-     "chiffre: standard input cannot be both the settings file and the input: give the settings "
-     "in a file\n"},
-    {"private_exponent_option", "-n 7342553 -d 40973",
-     "chiffre: unknown option '-d'\nTry 'chiffre --help' for more information.\n"},
-};
-
-class chiffre_refuses : public testing::TestWithParam<refusal_case> {};
-
-TEST_P(chiffre_refuses, an_unusable_key) {
-    const refusal_case& c = GetParam();
-    scratch_directory dir;
-    write_file(dir.root() / "text", "abc");
-    const auto got = dir.run("chiffre", c.args, dir.root() / "text");
-    EXPECT_EQ(got.status, 2);
-    EXPECT_EQ(got.out, "");
-    EXPECT_EQ(got.err, c.err);
-}
-
-INSTANTIATE_TEST_SUITE_P(cases, chiffre_refuses, testing::ValuesIn(refusal_cases), case_name);
-
 TEST(chiffre, ignores_the_private_exponent_of_the_settings_file) {
     scratch_directory dir;
     write_file(dir.work() / "etape3.conf", "n = 3233\nd = 413\ne = 17\n");
@@ -138,21 +95,6 @@ TEST(chiffre, refuses_to_write_records_to_a_terminal) {
               std::string::npos);
 }
 
-TEST(chiffre, refuses_to_write_into_its_input) {
-    for (const std::string redirection : {">>", "1<>"}) {
-        SCOPED_TRACE(redirection);
-        scratch_directory dir;
-        write_file(dir.work() / "text", "abc");
-        const int status =
-            dir.execute("ulimit -f 100; timeout 10 " + testing_support::program_command("chiffre") +
-                        " -n 3233 -e 17 < text " + redirection + " text 2> ../stderr");
-        EXPECT_EQ(status, 1);
-        EXPECT_EQ(read_file(dir.root() / "stderr"),
-                  "chiffre: standard input: input file is output file\n");
-        EXPECT_EQ(read_file(dir.work() / "text"), "abc");
-    }
-}
-
 TEST(chiffre, reads_all_of_a_non_blocking_pipe_with_a_slow_writer) {
     scratch_directory dir;
     std::string text;
@@ -172,29 +114,5 @@ TEST(chiffre, reads_all_of_a_non_blocking_pipe_with_a_slow_writer) {
     }
 }
 #endif
-
-}  // namespace
-
-namespace {
-
-TEST(example, decrypts_to_its_sentence) {
-    scratch_directory dir;
-    const auto example = testing_support::program_path("etape3").parent_path() / "example";
-    for (const char* file : {"Etape4.bin", "etape3.conf"}) {
-        std::filesystem::copy_file(example / file, dir.work() / file);
-    }
-    std::string expected, sentence;
-    for (const std::int64_t c : ciphertexts(read_file(dir.work() / "Etape4.bin"))) {
-        sentence += static_cast<char>(reference::power(c, 40973, 7342553, expected));
-        expected += sentence.back();
-    }
-    EXPECT_EQ(sentence,
-              "Bravo ! Vous avez d\xC3\xA9"
-              "chiffr\xC3\xA9 le message, un caract\xC3\xA8re \xC3\xA0 la fois.\n");
-    const auto got = dir.run("etape3", "");
-    EXPECT_EQ(got.status, 0);
-    EXPECT_EQ(got.err, "");
-    EXPECT_EQ(got.out, expected);
-}
 
 }  // namespace

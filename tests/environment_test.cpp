@@ -73,8 +73,8 @@ const environment_case environment_cases[] = {
     {"etape3_with_a_file_size_limit", "etape3", "prlimit --fsize=0", "-n 10 -d 1", 1, "",
      "etape3: standard output: File too large\n", ""},
     // Neither an empty key file nor a temporary one is left behind.
-    {"cle_with_a_file_size_limit", "cle", "prlimit --fsize=0", "-p 61 -q 53 -e 17 -o k.conf", 1,
-     "", "cle: k.conf: File too large\n",
+    {"cle_with_a_file_size_limit", "cle", "prlimit --fsize=0", "-p 61 -q 53 -e 17 -o k.conf", 1, "",
+     "cle: k.conf: File too large\n",
      "test \"$(ls -A | tr '\\n' ' ')\" = 'Etape4.bin etape3.conf text '"},
     {"etape3_with_no_descriptor_to_spare", "etape3", "fault=descriptors", "", 1, "",
      "etape3: etape3.conf: Too many open files\n", ""},
@@ -139,7 +139,8 @@ struct device_case {
     const char* file;
 };
 
-const device_case device_cases[] = {{"nul", "NUL"}, {"nul_txt", "nul.txt"}, {"nul_conf", "nul.conf"}};
+const device_case device_cases[] = {
+    {"nul", "NUL"}, {"nul_txt", "nul.txt"}, {"nul_conf", "nul.conf"}};
 
 class cle_output_device : public testing::TestWithParam<device_case> {};
 

@@ -125,77 +125,6 @@ TEST_P(etape3_settings, choose_the_key) {
 
 INSTANTIATE_TEST_SUITE_P(cases, etape3_settings, testing::ValuesIn(settings_cases), case_name);
 
-struct refusal_case {
-    const char* name;
-    const char* conf;  // etape3.conf, or nullptr for none
-    const char* args;
-    const char* err;  // the whole of standard error
-};
-
-const refusal_case refusal_cases[] = {
-    {"no_key_no_file", nullptr, "",
-     "etape3: the modulus n is missing: give -n MODULUS, or a line 'n = MODULUS' in etape3.conf "
-     "(there is no such file here); n must be from 1 to 3037000500\n"},
-    {"no_exponent", "n = 7342553\n", "",
-     "etape3: the exponent d is missing: give -d EXPONENT, or a line 'd = EXPONENT' in "
-     "etape3.conf; d must be from 1 to 9223372036854775807\n"},
-    {"modulus_zero", "n = 0\nd = 40973\n", "",
-     "etape3: n = 0 from etape3.conf line 1 is not usable: the modulus n must be from 1 to "
-     "3037000500\n"},
-    {"modulus_negative", nullptr, "-n -7342553 -d 40973",
-     "etape3: n = -7342553 from option -n is not usable: the modulus n must be from 1 to "
-     "3037000500\n"},
-    {"modulus_too_large", nullptr, "-n 3037000501 -d 40973",
-     "etape3: n = 3037000501 from option -n is not usable: the modulus n must be from 1 to "
-     "3037000500\n"},
-    {"exponent_zero", "n = 7342553\n\nd = 0\n", "",
-     "etape3: d = 0 from etape3.conf line 3 is not usable: the exponent d must be from 1 to "
-     "9223372036854775807\n"},
-    {"exponent_negative", nullptr, "-n 7342553 -d -1",
-     "etape3: d = -1 from option -d is not usable: the exponent d must be from 1 to "
-     "9223372036854775807\n"},
-    {"bad_file_even_with_options", "n = 7342553\nd = forty\n", "-n 7342553 -d 40973",
-     "etape3: etape3.conf line 2: the value of d 'forty' is not a decimal integer\n"},
-    // A file that is present is valid, even where the command line overrides it.
-    {"overridden_modulus_zero_in_file", "n = 0\nd = 40973\n", "-n 7342553 -d 40973",
-     "etape3: n = 0 from etape3.conf line 1 is not usable: the modulus n must be from 1 to "
-     "3037000500\n"},
-    {"overridden_modulus_negative_in_file", "n = -5\n", "-n 7342553 -d 40973",
-     "etape3: n = -5 from etape3.conf line 1 is not usable: the modulus n must be from 1 to "
-     "3037000500\n"},
-    {"overridden_exponent_zero_in_file", "d = 0\n", "-n 7342553 -d 40973",
-     "etape3: d = 0 from etape3.conf line 1 is not usable: the exponent d must be from 1 to "
-     "9223372036854775807\n"},
-    {"settings_and_records_both_from_standard_input", nullptr, "-c - -",
-     "etape3: standard input cannot be both the settings file and the input: give the settings "
-     "in a file\n"},
-    {"named_file_missing", nullptr, "-c absent.conf",
-     "etape3: absent.conf: No such file or directory\n"},
-    {"unknown_option", nullptr, "-n 7342553 -d 40973 --verbose",
-     "etape3: unknown option '--verbose'\nTry 'etape3 --help' for more information.\n"},
-    {"option_without_value", nullptr, "-n 7342553 -d",
-     "etape3: option -d needs a value\nTry 'etape3 --help' for more information.\n"},
-    {"value_not_a_number", nullptr, "-n 7342553 -d 4e4",
-     "etape3: the value of option -d '4e4' is not a decimal integer\n"},
-    {"two_files", nullptr, "-n 7342553 -d 40973 Etape4.bin other.bin",
-     "etape3: unexpected argument 'other.bin'\nTry 'etape3 --help' for more information.\n"},
-};
-
-class etape3_refuses : public testing::TestWithParam<refusal_case> {};
-
-TEST_P(etape3_refuses, an_unusable_key_before_reading_anything) {
-    const refusal_case& c = GetParam();
-    scratch_directory dir;
-    write_file(dir.work() / "Etape4.bin", records({3}));
-    if (c.conf != nullptr) write_file(dir.work() / "etape3.conf", c.conf);
-    const auto got = dir.run("etape3", c.args);
-    EXPECT_EQ(got.status, 2);
-    EXPECT_EQ(got.out, "");
-    EXPECT_EQ(got.err, c.err);
-}
-
-INSTANTIATE_TEST_SUITE_P(cases, etape3_refuses, testing::ValuesIn(refusal_cases), case_name);
-
 // Etape4.bin holds 3, other.bin 7 and part.bin 7 and three more bytes;
 // the key is n = 10, d = 1.
 struct input_case {
@@ -451,24 +380,6 @@ TEST(etape3, refuses_a_terminal_as_settings_file) {
     EXPECT_NE(read_file(dir.root() / "terminal")
                   .find("etape3: etape3.conf: a terminal, not a settings file"),
               std::string::npos);
-}
-
-// Output aimed at the input would read its own trace until the disk is
-// full; the file size limit stops a regression early.
-TEST(etape3, refuses_to_write_into_its_input) {
-    for (const std::string redirection : {">>", "1<>"}) {
-        SCOPED_TRACE(redirection);
-        scratch_directory dir;
-        const std::string input = records({3, 7});
-        write_file(dir.work() / "Etape4.bin", input);
-        const int status =
-            dir.execute("ulimit -f 100; timeout 10 " + testing_support::program_command("etape3") +
-                        " -n 10 -d 1 " + redirection + " Etape4.bin 2> ../stderr");
-        EXPECT_EQ(status, 1);
-        EXPECT_EQ(read_file(dir.root() / "stderr"),
-                  "etape3: Etape4.bin: input file is output file\n");
-        EXPECT_EQ(read_file(dir.work() / "Etape4.bin"), input);
-    }
 }
 
 // A parent may hand etape3 a non-blocking pipe; a slow reader must get

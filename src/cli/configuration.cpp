@@ -1,0 +1,85 @@
+#include "configuration.hpp"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "messages.hpp"
+#include "settings.hpp"
+
+namespace etape3 {
+
+namespace {
+
+std::string range_text(const option& o) {
+    return std::string(o.name) + " must be from " + std::to_string(o.min) + " to " +
+           std::to_string(o.max);
+}
+
+bool has_settings_file(const program_spec& program) {
+    return std::any_of(program.options.begin(), program.options.end(),
+                       [](const option* o) { return o->in_settings_file; });
+}
+
+}  // namespace
+
+outcome<values> configure(const program_spec& program, const command_line& given_options,
+                          const std::optional<std::vector<given>>& file,
+                          std::string_view file_name) {
+    // The command line's values, then the file's for what the command line
+    // leaves out; a file that is present is valid, overridden values too.
+    std::vector<given> merged = given_options.options;
+    if (file) {
+        for (const given& g : *file) {
+            const std::int64_t* v = std::get_if<std::int64_t>(&g.value);
+            if (v != nullptr && (*v < g.what->min || *v > g.what->max))
+                return failure{exit_usage, not_usable(*g.what, std::to_string(*v), g.origin)};
+            const bool overridden = std::any_of(merged.begin(), merged.end(),
+                                                [&g](const given& m) { return m.what == g.what; });
+            if (!overridden) merged.push_back(g);
+        }
+    }
+    const values all(std::move(merged), given_options.operands);
+    for (const option* required : program.options) {
+        const option& o = *required;
+        if (o.kind != value_kind::integer) continue;
+        const given* g = all.find(o);
+        if (g == nullptr) {
+            if (!o.required) continue;
+            std::string message = std::string(o.meaning) + " is missing: give -" +
+                                  std::string(1, o.letter) + " " + std::string(o.metavar);
+            if (o.in_settings_file) {
+                message += ", or a line '" + std::string(o.name) + " = " + std::string(o.metavar) +
+                           "' in " + shown_settings_file(file_name) +
+                           (file ? "" : " (there is no such file here)");
+            }
+            return failure{exit_usage, message + "; " + range_text(o)};
+        }
+        const std::int64_t v = std::get<std::int64_t>(g->value);
+        if (v < o.min || v > o.max) {
+            return failure{exit_usage, not_usable(o, std::to_string(v), g->origin)};
+        }
+    }
+    return all;
+}
+
+outcome<values> configure(const program_spec& program, const command_line& given_options) {
+    if (!has_settings_file(program)) return configure(program, given_options, std::nullopt, "");
+    const auto named = std::find_if(given_options.options.begin(), given_options.options.end(),
+                                    [](const given& g) { return g.what->names_settings_file; });
+    const bool is_named = named != given_options.options.end();
+    const std::string file_name =
+        is_named ? std::get<std::string>(named->value) : std::string(default_settings_file);
+    const auto& operands = given_options.operands;
+    if (file_name == "-" && (program.reads_standard_input ||
+                             std::find(operands.begin(), operands.end(), "-") != operands.end())) {
+        return failure{exit_usage,
+                       "standard input cannot be both the settings file and the input: give "
+                       "the settings in a file"};
+    }
+    auto file = read_settings_file(program, file_name, is_named);
+    if (!file.ok()) return file.error();
+    return configure(program, given_options, file.value(), file_name);
+}
+
+}  // namespace etape3

@@ -1,0 +1,124 @@
+#include "messages.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+
+#include "limits.hpp"
+#include "platform.hpp"
+#include "unicode.hpp"
+#include "visible_characters.hpp"
+
+namespace etape3 {
+
+namespace {
+
+// A character above ASCII that shows as itself: a letter, mark, number,
+// punctuation or symbol of some script. Spaces other than U+0020, controls,
+// invisible formatting (bidirectional controls, zero-width characters, the
+// byte-order mark, variation selectors), separators, private-use and
+// unassigned code points would make a wrong name look right.
+bool is_visible(char32_t c) {
+    const auto* end = std::end(detail::visible_ranges);
+    const auto* range = std::lower_bound(
+        std::begin(detail::visible_ranges), end, c,
+        [](const detail::code_point_range& r, char32_t value) { return r.last < value; });
+    return range != end && range->first <= c;
+}
+
+// The next character of text when it shows as itself: its length in bytes.
+std::optional<std::size_t> printable(std::string_view text) {
+    const auto c = static_cast<unsigned char>(text.front());
+    if (c < 0x80) {
+        if (c >= 0x20 && c < 0x7F && c != '\\') return 1;
+        return std::nullopt;
+    }
+    const auto decoded = decode_utf8(text);
+    if (!decoded || !is_visible(decoded->value)) return std::nullopt;
+    return decoded->size;
+}
+
+bool is_plain_in_a_name(char c) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+    constexpr std::string_view punctuation = "._-/+,:@%~=";
+#ifdef _WIN32
+    if (c == '\\') return true;  // the separator of Windows paths
+#endif
+    return punctuation.find(c) != std::string_view::npos;
+}
+
+}  // namespace
+
+std::string quoted(std::string_view text, std::size_t shown_max) {
+    std::string out = "'";
+    std::size_t shown = 0;
+    for (; !text.empty() && shown < shown_max; ++shown) {
+        if (const auto size = printable(text)) {
+            out.append(text.substr(0, *size));
+            text.remove_prefix(*size);
+        } else {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(text[0]));
+            out += escaped;
+            text.remove_prefix(1);
+        }
+    }
+    if (!text.empty()) out += "...";
+    return out + "'";
+}
+
+std::string shown_name(std::string_view name) {
+    bool plain = !name.empty();
+    for (std::string_view rest = name; plain && !rest.empty();) {
+        if (static_cast<unsigned char>(rest.front()) < 0x80) {
+            plain = is_plain_in_a_name(rest.front());
+            rest.remove_prefix(1);
+        } else if (const auto size = printable(rest)) {
+            rest.remove_prefix(*size);
+        } else {
+            plain = false;
+        }
+    }
+    return plain ? std::string(name) : quoted(name, std::string_view::npos);
+}
+
+std::string fill(std::string_view pattern, std::initializer_list<std::string_view> values) {
+    std::string out;
+    for (std::size_t at = 0; at < pattern.size();) {
+        const std::size_t open = pattern.find('{', at);
+        out.append(pattern.substr(at, open - at));
+        if (open == std::string_view::npos) break;
+        const std::size_t close = pattern.find('}', open);
+        const std::string_view index = pattern.substr(open + 1, close - open - 1);
+        if (close != std::string_view::npos && index.size() == 1 && index[0] >= '0' &&
+            static_cast<std::size_t>(index[0] - '0') < values.size()) {
+            out.append(values.begin()[index[0] - '0']);
+            at = close + 1;
+        } else {
+            out += '{';
+            at = open + 1;
+        }
+    }
+    return out;
+}
+
+std::string with_limits(std::string_view pattern) {
+    static constexpr std::string_view names[] = {"{n_max}",    "{n_min_bytes}", "{d_max}",
+                                                 "{bits_min}", "{bits_max}",    "{bits_default}"};
+    const std::string numbers[] = {
+        std::to_string(modulus_max),     std::to_string(modulus_min_for_bytes),
+        std::to_string(exponent_max),    std::to_string(random_bits_min),
+        std::to_string(random_bits_max), std::to_string(random_bits_default)};
+    std::string out(pattern);
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        for (std::size_t at; (at = out.find(names[i])) != std::string::npos;)
+            out.replace(at, names[i].size(), numbers[i]);
+    }
+    return out;
+}
+
+failure system_failure(std::string_view shown, int error, int status) {
+    return {status, std::string(shown) + ": " + platform::error_text(error)};
+}
+
+}  // namespace etape3

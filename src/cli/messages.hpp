@@ -1,0 +1,38 @@
+// The text of messages: outside text made safe to show, whole sentences
+// with their values in placeholders, and the system's errors.
+#pragma once
+
+#include <cstddef>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "result.hpp"
+
+namespace etape3 {
+
+// Text between single quotes. Printable characters, letters in any script
+// included, stay as they are; control characters, invisible formatting
+// characters, backslashes and bytes that are not UTF-8 are escaped as \xNN.
+// Text longer than shown_max characters is cut, with "...".
+std::string quoted(std::string_view text, std::size_t shown_max = 40);
+
+// A file name as messages show it: as it is when it is made of letters,
+// digits and the usual punctuation of paths; else quoted, in full.
+std::string shown_name(std::string_view name);
+
+// The pattern with {0}, {1}, ... replaced by the values, in any order, so
+// that a message is one sentence and never a sum of fragments.
+std::string fill(std::string_view pattern, std::initializer_list<std::string_view> values);
+
+// The pattern with the limits of a usable key in place of {n_max},
+// {n_min_bytes}, {d_max}, {bits_min}, {bits_max} and {bits_default}, so
+// that no help or message types them again.
+std::string with_limits(std::string_view pattern);
+
+// The failure of a system call on what messages call `shown`, as err(3)
+// says it: "<shown>: <the system's text for error>". The error is a value
+// already taken, never errno read beside the making of the message.
+failure system_failure(std::string_view shown, int error, int status = exit_failure);
+
+}  // namespace etape3

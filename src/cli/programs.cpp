@@ -1,0 +1,240 @@
+#include "programs.hpp"
+
+#include "limits.hpp"
+#include "messages.hpp"
+
+namespace etape3 {
+
+namespace {
+
+constexpr option settings_file{.name = "config",
+                               .letter = 'c',
+                               .long_name = "config",
+                               .kind = value_kind::text,
+                               .metavar = "FILE",
+                               .meaning = "the settings file",
+                               .names_settings_file = true};
+
+constexpr option modulus(std::int64_t min) {
+    return {.name = "n",
+            .letter = 'n',
+            .kind = value_kind::integer,
+            .metavar = "MODULUS",
+            .meaning = "the modulus n",
+            .min = min,
+            .max = modulus_max,
+            .required = true,
+            .in_settings_file = true};
+}
+
+constexpr option exponent(std::string_view name, char letter, std::string_view meaning) {
+    return {.name = name,
+            .letter = letter,
+            .kind = value_kind::integer,
+            .metavar = "EXPONENT",
+            .meaning = meaning,
+            .min = exponent_min,
+            .max = exponent_max,
+            .required = true,
+            .in_settings_file = true};
+}
+
+// A setting of the shared settings file that is the other program's: read,
+// and checked to be an integer, but not used.
+constexpr option other_programs(std::string_view name, std::string_view meaning) {
+    return {.name = name,
+            .kind = value_kind::integer,
+            .meaning = meaning,
+            .on_command_line = false,
+            .in_settings_file = true};
+}
+
+constexpr option etape3_n = modulus(1);
+constexpr option etape3_d = exponent("d", 'd', "the exponent d");
+constexpr option etape3_e = other_programs("e", "the public exponent e");
+constexpr option etape3_quiet{.name = "quiet", .letter = 'q', .long_name = "quiet"};
+constexpr const option* etape3_options[] = {&etape3_n, &etape3_d, &etape3_e, &settings_file,
+                                            &etape3_quiet};
+
+// Every byte value must be below n to come back from decryption unchanged.
+constexpr option chiffre_n = modulus(modulus_min_for_bytes);
+constexpr option chiffre_d = other_programs("d", "the private exponent d");
+constexpr option chiffre_e = exponent("e", 'e', "the exponent e");
+constexpr const option* chiffre_options[] = {&chiffre_n, &chiffre_d, &chiffre_e, &settings_file};
+
+// cle checks its numbers itself, against one another.
+constexpr option prime(std::string_view name, char letter) {
+    return {.name = name,
+            .letter = letter,
+            .kind = value_kind::integer,
+            .metavar = "PRIME",
+            .usable =
+                "p and q must be two distinct primes, with p * q from {n_min_bytes} to "
+                "{n_max}"};
+}
+
+constexpr option cle_p = prime("p", 'p');
+constexpr option cle_q = prime("q", 'q');
+constexpr option cle_e{
+    .name = "e",
+    .letter = 'e',
+    .kind = value_kind::integer,
+    .metavar = "EXPONENT",
+    .usable = "e must be from 2 to phi(n) - 1, and coprime to phi(n) = (p - 1)(q - 1)"};
+constexpr option cle_bits{.name = "bits",
+                          .long_name = "bits",
+                          .kind = value_kind::integer,
+                          .metavar = "BITS",
+                          .meaning = "the number of bits of n",
+                          .min = random_bits_min,
+                          .max = random_bits_max};
+constexpr option cle_output{
+    .name = "o", .letter = 'o', .kind = value_kind::text, .metavar = "FILE"};
+constexpr const option* cle_options[] = {&cle_p, &cle_q, &cle_e, &cle_bits, &cle_output};
+
+constexpr std::string_view etape3_usage =
+    R"(Usage: etape3 [-n MODULUS] [-d EXPONENT] [-c FILE | --config FILE] [-q] [FILE]
+       etape3 --help | --version
+
+Decrypts FILE, or Etape4.bin in the current directory, or standard input
+when FILE is -: a file of 8-byte records, each a little-endian signed 64-bit
+RSA ciphertext of one character. For every record it prints one line per
+step of right-to-left square-and-multiply,
+  d = <exponent left>, nb = <square>, resultat = <accumulator>
+then the character itself: the low byte of nb^d mod n.
+
+Options:
+  -n MODULUS         the modulus n, from 1 to {n_max}
+  -d EXPONENT        the private exponent d, from 1 to {d_max}
+  -c, --config FILE  read the settings from FILE instead of etape3.conf
+  -q, --quiet        write the characters alone, without the trace
+  -h, --help         show this help and exit
+      --version      show the version and exit
+  --                 end of the options
+
+Settings file: etape3.conf in the current directory, read when it exists.
+  # the key of the exercise
+  n = 7342553
+  d = 40973
+Blank lines and lines starting with # are ignored; a line "e = ..." (the
+public exponent, for chiffre) is allowed and ignored. UTF-8 and UTF-16 (with
+its byte-order mark) are both read. Options given on the command line take
+precedence over the file, but a settings file that is present is always
+read and must be valid, even when -n and -d give the whole key. There is no
+built-in key.
+
+Exit status:
+  0  the whole file was decrypted (a last incomplete record is ignored,
+     with a warning)
+  1  the input could not be read, or the output could not be written, or
+     the output is the input itself
+  2  bad usage or settings: nothing was decrypted
+)";
+
+constexpr std::string_view chiffre_usage =
+    R"(Usage: chiffre [-n MODULUS] [-e EXPONENT] [-c FILE | --config FILE] < TEXT > Etape4.bin
+       chiffre --help | --version
+
+Encrypts standard input for etape3, one byte at a time with textbook RSA:
+every byte m becomes one 8-byte record, the little-endian signed 64-bit
+ciphertext c = m^e mod n (0 <= c < n). It writes no trace.
+
+Options:
+  -n MODULUS         the modulus n, from {n_min_bytes} to {n_max}
+  -e EXPONENT        the public exponent e, from 1 to {d_max}
+  -c, --config FILE  read the settings from FILE instead of etape3.conf
+  -h, --help         show this help and exit
+      --version      show the version and exit
+  --                 end of the options
+
+Settings file: etape3.conf in the current directory, read when it exists,
+in the format of etape3's: lines "n = ..." and "e = ..." (a "d = ..." line,
+the private exponent, is allowed and ignored). Options take precedence, but
+a settings file that is present is always read and must be valid.
+
+Round trip: with n = p*q for primes p and q, and e*d = 1 modulo
+lcm(p-1, q-1),
+  chiffre -n N -e E < text > Etape4.bin && etape3 -n N -d D
+shows every byte of text, in order, each after its record's trace. The
+exercise's key is n = 7342553, e = 3715013, d = 40973.
+
+Exit status:
+  0  all of standard input was encrypted
+  1  standard input could not be read, or the output could not be written,
+     or the output is the input
+  2  bad usage or settings, or standard output is a terminal
+)";
+
+constexpr std::string_view cle_usage =
+    R"(Usage: cle [-p PRIME -q PRIME] [-e EXPONENT] [--bits BITS] [-o FILE]
+       cle --help | --version
+
+Makes an RSA key pair for etape3 and chiffre. Two primes p and q give the
+modulus n = p*q; the public exponent e is coprime to phi(n) = (p-1)(q-1);
+the private exponent d is the inverse of e modulo phi(n), so that
+d undoes e: (m^e)^d = m modulo n for every message m below n.
+
+Options:
+  -p PRIME, -q PRIME  the two primes, distinct, with n = p*q from {n_min_bytes} to
+                      {n_max}; without them, two random primes
+  -e EXPONENT         the public exponent, from 2 to phi(n) - 1 and coprime
+                      to phi(n); by default 65537 when it is, else the
+                      smallest prime that is
+      --bits BITS     the size of n from random primes, from {bits_min} to {bits_max} bits
+                      (default {bits_default}, the size of the exercise's key)
+  -o FILE             write the key to FILE, a new file that only its owner
+                      can read; an existing file is never overwritten
+  -h, --help          show this help and exit
+      --version       show the version and exit
+  --                  end of the options
+
+Output: a settings file, on standard output unless -o is given, with comment
+lines giving p, q and phi(n), then the lines "n = ", "e = " and "d = ".
+A new exercise:
+  cle -o k.conf && chiffre -c k.conf < text > Etape4.bin && etape3 -c k.conf
+
+Exit status:
+  0  the key was made
+  1  the key could not be written
+  2  bad usage or numbers that make no key, or FILE exists: nothing written
+)";
+
+std::string etape3_help() {
+    return with_limits(etape3_usage);
+}
+std::string chiffre_help() {
+    return with_limits(chiffre_usage);
+}
+std::string cle_help() {
+    return with_limits(cle_usage);
+}
+
+}  // namespace
+
+const program_spec etape3_program{"etape3", etape3_help, etape3_options, 1};
+const program_spec chiffre_program{"chiffre", chiffre_help, chiffre_options, 0, true};
+const program_spec cle_program{"cle", cle_help, cle_options};
+
+// configure() has checked every range and that every required value is there.
+outcome<etape3_settings> etape3_settings_of(const values& given) {
+    const auto k =
+        key::usable(given.integer(etape3_n).value_or(0), given.integer(etape3_d).value_or(0));
+    if (!k) return failure{exit_usage, "the key is not usable"};
+    etape3_settings settings{*k};
+    settings.quiet = given.flag(etape3_quiet);
+    if (!given.operands().empty()) settings.input = given.operands().front();
+    return settings;
+}
+
+outcome<chiffre_settings> chiffre_settings_of(const values& given) {
+    const auto n = given.integer(chiffre_n), e = given.integer(chiffre_e);
+    if (!n || !e) return failure{exit_usage, "the key is not usable"};
+    return chiffre_settings{*n, *e};
+}
+
+outcome<cle_settings> cle_settings_of(const values& given) {
+    return cle_settings{given.integer(cle_p), given.integer(cle_q), given.integer(cle_e),
+                        given.integer(cle_bits), given.text(cle_output)};
+}
+
+}  // namespace etape3

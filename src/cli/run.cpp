@@ -1,0 +1,71 @@
+#include "run.hpp"
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "command_line.hpp"
+#include "configuration.hpp"
+#include "descriptors.hpp"
+#include "messages.hpp"
+#include "platform.hpp"
+
+namespace etape3 {
+
+namespace {
+
+// Writes the failure's message, unless it has none, and gives its status.
+int report(std::string_view program, const failure& error) {
+    if (!error.message.empty())
+        platform::write_error_line(std::string(program) + ": " + error.message);
+    return error.status;
+}
+
+result print(std::string_view text) {
+    descriptor_sink sink(platform::standard_output);
+    output_buffer out(sink);
+    out.write(text);
+    return finish_output(out);
+}
+
+result start(const program_spec& program, std::span<const std::string> args,
+             const std::function<result(const values&)>& work) {
+    const auto options = parse_command_line(program, args);
+    if (!options.ok()) return options.error();
+    switch (options.value().what) {
+        case command_line::request::help:
+            return print(program.usage());
+        case command_line::request::version:
+            return print(std::string(program.name) + " " ETAPE3_VERSION "\n");
+        case command_line::request::run:
+            break;
+    }
+    const auto configured = configure(program, options.value());
+    if (!configured.ok()) return configured.error();
+    return work(configured.value());
+}
+
+}  // namespace
+
+void warn(std::string_view program, std::string_view text) {
+    platform::write_error_line(std::string(program) + ": warning: " + std::string(text));
+}
+
+result finish_output(output_buffer& out) {
+    out.flush();
+    if (!out.failed()) return done{};
+    if (platform::is_broken_pipe(out.error())) return failure{exit_failure, ""};
+    return system_failure("standard output", out.error());
+}
+
+int run_program(const program_spec& program, int argc, char** argv,
+                const std::function<result(const values&)>& work) {
+    if (const int error = platform::prepare_standard_streams(); error != 0)
+        return report(program.name, system_failure("the null device", error));
+    const std::vector<std::string> all = platform::arguments(argc, argv);
+    const std::span<const std::string> args(all.begin() + (all.empty() ? 0 : 1), all.end());
+    const result ended = start(program, args, work);
+    return ended.ok() ? exit_success : report(program.name, ended.error());
+}
+
+}  // namespace etape3

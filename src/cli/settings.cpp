@@ -1,0 +1,156 @@
+#include "settings.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <utility>
+
+#include "messages.hpp"
+#include "platform.hpp"
+#include "unicode.hpp"
+
+namespace etape3 {
+
+namespace {
+
+// Larger than any real settings file; a bound, so that naming a big file by
+// mistake costs nothing.
+constexpr std::size_t settings_file_max = 65536;
+
+constexpr std::string_view blanks = " \t";
+
+std::string_view trim(std::string_view text) {
+    const auto first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+std::string where(std::string_view file_name, std::size_t line) {
+    return shown_settings_file(file_name) + " line " + std::to_string(line);
+}
+
+failure bad_line(std::string_view file_name, std::size_t line, std::string_view problem) {
+    return {exit_usage, where(file_name, line) + ": " + std::string(problem)};
+}
+
+// "n, d and e": the names a settings file may hold.
+std::string setting_names(const program_spec& program) {
+    std::vector<std::string_view> names;
+    for (const option* o : program.options) {
+        if (o->in_settings_file) names.push_back(o->name);
+    }
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
+        text += names[i];
+    }
+    return text;
+}
+
+failure file_failure(std::string_view shown, const std::string& problem) {
+    return {exit_usage, std::string(shown) + ": " + problem};
+}
+
+// A file that cannot be read is a usage error, unless the machine itself
+// failed: then nothing the user typed was wrong.
+failure read_failure(std::string_view shown, int error) {
+    return system_failure(shown, error,
+                          platform::is_resource_failure(error) ? exit_failure : exit_usage);
+}
+
+}  // namespace
+
+std::string shown_settings_file(std::string_view name) {
+    return name == "-" ? "standard input" : shown_name(name);
+}
+
+outcome<std::vector<given>> parse_settings(const program_spec& program, std::string_view text,
+                                           std::string_view file_name) {
+    constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+    if (text.starts_with(byte_order_mark)) text.remove_prefix(byte_order_mark.size());
+    std::vector<given> found;
+    for (std::size_t number = 1; !text.empty(); ++number) {
+        const auto newline = text.find('\n');
+        std::string_view line = text.substr(0, newline);
+        text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+
+        line = trim(line);
+        if (line.empty() || line.front() == '#') continue;
+        const auto equals = line.find('=');
+        if (equals == std::string_view::npos) {
+            return bad_line(file_name, number,
+                            "expected a setting 'name = value', found " + quoted(line));
+        }
+        const std::string_view name = trim(line.substr(0, equals));
+        const std::string_view value = trim(line.substr(equals + 1));
+        const auto known = std::find_if(
+            program.options.begin(), program.options.end(),
+            [name](const option* o) { return o->in_settings_file && o->name == name; });
+        if (known == program.options.end()) {
+            return bad_line(file_name, number,
+                            "unknown setting " + quoted(name) + " (the settings are " +
+                                setting_names(program) + ")");
+        }
+        const auto first = std::find_if(found.begin(), found.end(),
+                                        [&](const given& g) { return g.what == *known; });
+        if (first != found.end()) {
+            return bad_line(file_name, number,
+                            std::string(name) + " is set twice (first on " + first->origin + ")");
+        }
+        const std::string line_name = where(file_name, number);
+        auto read = read_value(**known, value, line_name,
+                               line_name + ": the value of " + std::string(name));
+        if (!read.ok()) return read.error();
+        found.push_back(std::move(read.value()));
+    }
+    return found;
+}
+
+outcome<std::optional<std::vector<given>>> read_settings_file(const program_spec& program,
+                                                              const std::string& path,
+                                                              bool must_exist) {
+    const bool from_standard_input = path == "-";
+    const std::string shown = shown_settings_file(path);
+    int fd = platform::standard_input;
+    if (!from_standard_input) {
+        const auto opened = platform::open_without_waiting(path);
+        if (!opened.ok()) {
+            if (opened.error == ENOENT && platform::is_dangling_link(path)) {
+                return file_failure(shown, "a symbolic link to a file that does not exist");
+            }
+            if (opened.error == ENOENT && !must_exist) return std::optional<std::vector<given>>{};
+            return read_failure(shown, opened.error);
+        }
+        fd = opened.value;
+    }
+    const auto close_file = [&] {
+        if (!from_standard_input) platform::close_descriptor(fd);
+    };
+    if (platform::is_terminal(fd)) {
+        close_file();
+        return file_failure(shown, "a terminal, not a settings file");
+    }
+    std::string bytes(settings_file_max + 1, '\0');
+    std::size_t size = 0;
+    int error = 0;
+    while (size < bytes.size()) {
+        const auto got = platform::read_some(fd, bytes.data() + size, bytes.size() - size);
+        error = got.error;
+        if (!got.ok() || got.value == 0) break;
+        size += got.value;
+    }
+    close_file();
+    if (error != 0) return read_failure(shown, error);
+    if (size > settings_file_max) {
+        return file_failure(shown, "larger than " + std::to_string(settings_file_max) +
+                                       " bytes, not a settings file");
+    }
+    bytes.resize(size);
+    const auto text = text_as_utf8(bytes);
+    if (!text) return file_failure(shown, "starts as UTF-16 text but is not valid UTF-16");
+    auto parsed = parse_settings(program, *text, path);
+    if (!parsed.ok()) return parsed.error();
+    return std::optional<std::vector<given>>{std::move(parsed.value())};
+}
+
+}  // namespace etape3

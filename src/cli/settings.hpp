@@ -1,0 +1,31 @@
+// The settings file: lines "name = value" for the settings of a program's
+// table, with blank lines and "#" comments, in UTF-8 or UTF-16.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "option.hpp"
+#include "result.hpp"
+
+namespace etape3 {
+
+// A settings file's name as messages show it: "-" is standard input.
+std::string shown_settings_file(std::string_view name);
+
+// The settings in the text of a file; errors name file_name and the line.
+outcome<std::vector<given>> parse_settings(const program_spec& program, std::string_view text,
+                                           std::string_view file_name);
+
+// Reads and parses the file at path, or standard input for "-", without
+// ever waiting: a FIFO without a writer reads as empty, and a terminal is
+// refused. A missing file gives no
+// settings unless `must_exist`; any other failure to read it is an error.
+outcome<std::optional<std::vector<given>>> read_settings_file(const program_spec& program,
+                                                              const std::string& path,
+                                                              bool must_exist);
+
+}  // namespace etape3

@@ -1,0 +1,162 @@
+#include "key_making.hpp"
+
+#include <string>
+
+#include "limits.hpp"
+
+namespace etape3 {
+
+namespace {
+
+// chiffre needs n >= 256, so that every byte value comes back.
+constexpr std::int64_t modulus_min = modulus_min_for_bytes;
+
+std::string range_of_n() {
+    return "n = p * q must be from " + std::to_string(modulus_min) + " to " +
+           std::to_string(modulus_max);
+}
+
+failure refused(const std::string& why) {
+    return {exit_usage, why};
+}
+
+}  // namespace
+
+bool is_prime(std::int64_t x) {
+    if (x < 2) return false;
+    if (x % 2 == 0) return x == 2;
+    for (std::int64_t f = 3; f <= x / f; f += 2) {
+        if (x % f == 0) return false;
+    }
+    return true;
+}
+
+std::int64_t gcd(std::int64_t a, std::int64_t b) {
+    while (b != 0) {
+        const std::int64_t r = a % b;
+        a = b;
+        b = r;
+    }
+    return a < 0 ? -a : a;
+}
+
+std::optional<std::int64_t> inverse(std::int64_t a, std::int64_t m) {
+    // Extended Euclid on (a mod m, m): |coefficients| stay below m.
+    std::int64_t r0 = m, r1 = ((a % m) + m) % m;
+    std::int64_t t0 = 0, t1 = 1;
+    while (r1 != 0) {
+        const std::int64_t quotient = r0 / r1;
+        const std::int64_t r2 = r0 - quotient * r1;
+        const std::int64_t t2 = t0 - quotient * t1;
+        r0 = r1, r1 = r2, t0 = t1, t1 = t2;
+    }
+    if (r0 != 1 || m < 2) return std::nullopt;
+    return t0 < 0 ? t0 + m : t0;
+}
+
+std::int64_t default_public_exponent(std::int64_t phi) {
+    constexpr std::int64_t usual = 65537;
+    if (usual < phi && gcd(usual, phi) == 1) return usual;
+    for (std::int64_t e = 3; e < phi; ++e) {
+        if (is_prime(e) && gcd(e, phi) == 1) return e;
+    }
+    return 0;  // phi <= 2: no exponent at all, which n >= 256 rules out
+}
+
+outcome<key_pair> key_from_primes(std::int64_t p, std::int64_t q, std::optional<std::int64_t> e) {
+    for (const auto& [name, value] : {std::pair{"p", p}, std::pair{"q", q}}) {
+        if (value < 2 || (value <= modulus_max / 2 && !is_prime(value))) {
+            return refused(std::string(name) + " = " + std::to_string(value) +
+                           " is not prime: p and q must be two distinct primes");
+        }
+    }
+    if (p > modulus_max / q) {
+        return refused("p * q is above " + std::to_string(modulus_max) + ": " + range_of_n());
+    }
+    if (p == q) {
+        return refused("p and q are both " + std::to_string(p) +
+                       ": p and q must be two distinct primes");
+    }
+    key_pair k{p, q, p * q, (p - 1) * (q - 1), 0, 0};
+    if (k.n < modulus_min) {
+        return refused("p * q = " + std::to_string(k.n) + " is too small: " + range_of_n());
+    }
+    const std::string phi_text = "phi(n) = (p - 1)(q - 1) = " + std::to_string(k.phi);
+    k.e = e.value_or(default_public_exponent(k.phi));
+    if (k.e < 2 || k.e >= k.phi) {
+        return refused("e = " + std::to_string(k.e) + " is not usable: e must be from 2 to " +
+                       std::to_string(k.phi - 1) + ", below " + phi_text);
+    }
+    if (k.e % 2 == 0) {
+        return refused("e = " + std::to_string(k.e) +
+                       " is even, like every phi(n) = (p - 1)(q - 1): " +
+                       "e must be odd and coprime to phi(n)");
+    }
+    const auto d = inverse(k.e, k.phi);
+    if (!d) {
+        return refused("e = " + std::to_string(k.e) + " is not coprime to " + phi_text +
+                       " (both are multiples of " + std::to_string(gcd(k.e, k.phi)) +
+                       "): e must be coprime to phi(n)");
+    }
+    k.d = *d;
+    return k;
+}
+
+std::int64_t random_key_exponent_max(int bits) {
+    // p has ceil(bits / 2) bits and q = n / p, so p + q < 3 * 2^ceil(bits / 2),
+    // and phi(n) = n - (p + q) + 1 is above 2^(bits - 1) - 3 * 2^ceil(bits / 2).
+    const std::int64_t bound =
+        (std::int64_t{1} << (bits - 1)) - 3 * (std::int64_t{1} << ((bits + 1) / 2));
+    return bound % 2 == 0 ? bound - 1 : bound;
+}
+
+outcome<key_pair> random_key(int bits, std::optional<std::int64_t> e, const random_source& random) {
+    if (e) {
+        const std::int64_t most = random_key_exponent_max(bits);
+        if (*e % 2 == 0) {
+            return refused("e = " + std::to_string(*e) +
+                           " is even, like every phi(n) = (p - 1)(q - 1): e must be odd and "
+                           "coprime to phi(n)");
+        }
+        if (*e < 3 || *e > most) {
+            return refused("e = " + std::to_string(*e) + " is not usable for a key of " +
+                           std::to_string(bits) + " bits: e must be odd and from 3 to " +
+                           std::to_string(most));
+        }
+    }
+    const std::int64_t low = std::int64_t{1} << (bits - 1), high = (std::int64_t{1} << bits) - 1;
+    // p has half the bits, rounded up; q then fills [low, high] / p.
+    const std::int64_t p_low = std::int64_t{1} << ((bits + 1) / 2 - 1);
+    bool source_failed = false;
+    // A random prime from `from` to `to`, 0 when none was drawn.
+    const auto prime_from = [&](std::int64_t from, std::int64_t to) -> std::int64_t {
+        const auto span = static_cast<std::uint64_t>(to - from + 1);
+        for (int tries = 0; tries < 100000; ++tries) {
+            const auto drawn = random(span);
+            if (!drawn) {
+                source_failed = true;
+                return 0;
+            }
+            const std::int64_t x = from + static_cast<std::int64_t>(*drawn);
+            if (is_prime(x)) return x;
+        }
+        return 0;
+    };
+    for (int tries = 0; tries < 100000; ++tries) {
+        const std::int64_t p = prime_from(p_low, 2 * p_low - 1);
+        if (source_failed) break;
+        if (p == 0) continue;
+        const std::int64_t q_low = (low + p - 1) / p, q_high = high / p;
+        if (q_low > q_high) continue;
+        const std::int64_t q = prime_from(q_low, q_high);
+        if (source_failed) break;
+        if (q == 0 || q == p) continue;
+        // A given e that is not coprime to this phi(n): draw again.
+        if (auto k = key_from_primes(p, q, e); k.ok()) return k;
+    }
+    if (source_failed) return failure{exit_failure, "the source of random numbers failed"};
+    return refused("no key of " + std::to_string(bits) + " bits was found" +
+                   (e ? " for e = " + std::to_string(*e) : std::string()));
+}
+
+}  // namespace etape3

@@ -1,0 +1,53 @@
+// Making an RSA key pair for an exercise: from two primes, or from random
+// primes of a given size, with the textbook's e and d.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "result.hpp"
+
+namespace etape3 {
+
+struct key_pair {
+    std::int64_t p, q;
+    std::int64_t n;    // p * q
+    std::int64_t phi;  // (p - 1)(q - 1)
+    std::int64_t e;    // the public exponent, coprime to phi
+    std::int64_t d;    // the private one: e * d = 1 modulo phi, 0 < d < phi
+};
+
+// Exact for every 64-bit value: trial division, for numbers below 2^31 the
+// fastest exact test, where this is ever asked.
+bool is_prime(std::int64_t x);
+
+std::int64_t gcd(std::int64_t a, std::int64_t b);
+
+// The inverse of a modulo m, from 1 to m - 1, when gcd(a, m) = 1.
+std::optional<std::int64_t> inverse(std::int64_t a, std::int64_t m);
+
+// The public exponent when none is given: 65537 when it is below phi and
+// coprime to it, else the smallest prime that is.
+std::int64_t default_public_exponent(std::int64_t phi);
+
+// The key of primes p and q with e, or the default e when none is given;
+// refuses what cannot make a usable key, saying why and what is allowed.
+outcome<key_pair> key_from_primes(std::int64_t p, std::int64_t q, std::optional<std::int64_t> e);
+
+// The largest public exponent that every key of random primes of `bits`
+// bits can take: below the smallest phi(n) of that size, and odd, since
+// every phi(n) is even. From 9 to 31 bits, 159 to 1073545215.
+std::int64_t random_key_exponent_max(int bits);
+
+// A uniform value from 0 to bound - 1, or nothing when the source failed.
+using random_source = std::function<std::optional<std::uint64_t>(std::uint64_t)>;
+
+// A key of two distinct random primes whose product has exactly `bits` bits,
+// drawn again until e, when given, suits it. An e that no key of that size
+// can take (even, below 3, above random_key_exponent_max) is refused before
+// any draw, with the same words on every run. When the source fails, the
+// search stops at once with a failure of status exit_failure.
+outcome<key_pair> random_key(int bits, std::optional<std::int64_t> e, const random_source& random);
+
+}  // namespace etape3

@@ -1,0 +1,16 @@
+#include "descriptors.hpp"
+
+#include "platform.hpp"
+
+namespace etape3 {
+
+byte_source::got descriptor_source::read(unsigned char* buffer, std::size_t size) {
+    const auto got = platform::read_some(fd_, buffer, size);
+    return {got.value, got.error};
+}
+
+int descriptor_sink::write(const char* data, std::size_t size) {
+    return platform::write_all(fd_, data, size);
+}
+
+}  // namespace etape3

@@ -1,0 +1,288 @@
+// The operating-system calls on Windows, through the wide (UTF-16) API.
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+// windows.h first: these need its types.
+#include <bcrypt.h>
+#include <sddl.h>
+#include <shellapi.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <optional>
+
+#include "platform.hpp"
+#include "unicode.hpp"
+
+namespace etape3::platform {
+
+namespace {
+
+// A UTF-8 path as the wide API takes it; a path that is not UTF-8 names no
+// file.
+std::optional<std::wstring> wide(const std::string& path) {
+    const auto units = utf8_to_utf16(path);
+    if (!units) return std::nullopt;
+    return std::wstring(units->begin(), units->end());
+}
+
+// The errno closest to a Windows error, for messages.
+int errno_of(DWORD error) {
+    switch (error) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_NAME:
+            return ENOENT;
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+            return EACCES;
+        case ERROR_FILE_EXISTS:
+        case ERROR_ALREADY_EXISTS:
+            return EEXIST;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+            return ENOSPC;
+        case ERROR_NOT_ENOUGH_MEMORY:
+        case ERROR_OUTOFMEMORY:
+            return ENOMEM;
+        case ERROR_TOO_MANY_OPEN_FILES:
+            return EMFILE;
+        default:
+            return EIO;
+    }
+}
+
+bool is_directory(const std::wstring& name) {
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+sys_result<int> open_wide(const std::string& path, int flags) {
+    const auto name = wide(path);
+    if (!name) return {-1, EINVAL};
+    const int fd = _wopen(name->c_str(), flags);
+    if (fd >= 0) return {fd, 0};
+    // Windows denies the opening of a directory as a file.
+    if (errno == EACCES && is_directory(*name)) return {-1, EISDIR};
+    return {-1, errno};
+}
+
+// A security descriptor that grants the current user alone every access,
+// with nothing inherited from the folder.
+class owner_only {
+  public:
+    owner_only() {
+        HANDLE token = nullptr;
+        if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token) == 0) return;
+        DWORD size = 0;
+        GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+        std::vector<unsigned char> user(size);
+        LPWSTR sid = nullptr;
+        if (size > 0 && GetTokenInformation(token, TokenUser, user.data(), size, &size) != 0 &&
+            ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid, &sid) !=
+                0) {
+            const std::wstring sddl = L"D:P(A;;FA;;;" + std::wstring(sid) + L")";
+            ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1,
+                                                                 &descriptor_, nullptr);
+            LocalFree(sid);
+        }
+        CloseHandle(token);
+    }
+    ~owner_only() { LocalFree(descriptor_); }
+    owner_only(const owner_only&) = delete;
+    owner_only& operator=(const owner_only&) = delete;
+
+    SECURITY_ATTRIBUTES* attributes() {
+        if (descriptor_ == nullptr) return nullptr;
+        attributes_ = {sizeof attributes_, descriptor_, FALSE};
+        return &attributes_;
+    }
+
+  private:
+    PSECURITY_DESCRIPTOR descriptor_ = nullptr;
+    SECURITY_ATTRIBUTES attributes_{};
+};
+
+int write_durably(HANDLE file, std::string_view bytes) {
+    int error = 0;
+    while (error == 0 && !bytes.empty()) {
+        DWORD done = 0;
+        const auto size = static_cast<DWORD>(bytes.size() < INT_MAX ? bytes.size() : INT_MAX);
+        if (WriteFile(file, bytes.data(), size, &done, nullptr) == 0)
+            error = errno_of(GetLastError());
+        bytes.remove_prefix(done);
+    }
+    if (error == 0 && FlushFileBuffers(file) == 0) error = errno_of(GetLastError());
+    CloseHandle(file);
+    return error;
+}
+
+// What stands at name, when something does: EISDIR, ENODEV or EEXIST.
+int existing(const std::wstring& name) {
+    const HANDLE handle =
+        CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return is_directory(name) ? EISDIR : 0;
+    const DWORD type = GetFileType(handle);
+    CloseHandle(handle);
+    if (type != FILE_TYPE_DISK) return ENODEV;  // NUL, CON, COM1, also as nul.txt
+    return is_directory(name) ? EISDIR : EEXIST;
+}
+
+}  // namespace
+
+int prepare_standard_streams() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (_get_osfhandle(fd) == -1) {
+            const int null = _open("NUL", _O_RDONLY | _O_BINARY);
+            if (null < 0) return errno;
+            if (null != fd) {
+                _dup2(null, fd);
+                _close(null);
+            }
+        }
+        _setmode(fd, _O_BINARY);
+    }
+    return 0;
+}
+
+std::vector<std::string> arguments(int, char**) {
+    int count = 0;
+    wchar_t** wide_arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> all;
+    for (int i = 0; wide_arguments != nullptr && i < count; ++i) {
+        const std::wstring_view argument = wide_arguments[i];
+        const std::u16string units(argument.begin(), argument.end());
+        // An unpaired surrogate, which no file name of a script holds, becomes U+FFFD.
+        all.push_back(utf16_to_utf8(units).value_or("\xEF\xBF\xBD"));
+    }
+    LocalFree(wide_arguments);
+    return all;
+}
+
+void write_error_line(std::string_view line) {
+    // To a console as UTF-16, so that names in any script show.
+    const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    if (error != INVALID_HANDLE_VALUE && GetConsoleMode(error, &mode) != 0) {
+        if (const auto units = utf8_to_utf16(std::string(line) + "\r\n")) {
+            DWORD written = 0;
+            WriteConsoleW(error, units->data(), static_cast<DWORD>(units->size()), &written,
+                          nullptr);
+            return;
+        }
+    }
+    const std::string text = std::string(line) + "\n";
+    write_all(2, text.data(), text.size());
+}
+
+bool is_terminal(int fd) {
+    // _isatty is true for every character device, NUL included.
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    DWORD mode = 0;
+    return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
+}
+
+sys_result<int> open_for_reading(const std::string& path) {
+    return open_wide(path, _O_RDONLY | _O_BINARY);
+}
+
+sys_result<int> open_without_waiting(const std::string& path) {
+    return open_for_reading(path);
+}
+
+int write_new_private_file(const std::string& path, std::string_view bytes) {
+    if (path.empty()) return ENOENT;
+    if (path.back() == '/' || path.back() == '\\') return EISDIR;
+    const auto name = wide(path);
+    if (!name) return EINVAL;
+    if (const int error = existing(*name); error != 0) return error;
+    const auto separator = name->find_last_of(L"/\\:");
+    const std::wstring directory =
+        separator == std::wstring::npos ? L"" : name->substr(0, separator + 1);
+    const std::wstring base = separator == std::wstring::npos ? *name : name->substr(separator + 1);
+    owner_only security;
+    std::wstring temporary;
+    HANDLE file = INVALID_HANDLE_VALUE;
+    DWORD failure = ERROR_FILE_EXISTS;
+    for (int attempt = 0;
+         file == INVALID_HANDLE_VALUE && failure == ERROR_FILE_EXISTS && attempt < 1000;
+         ++attempt) {
+        temporary = directory + L"." + base + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                    std::to_wstring(attempt) + L".tmp";
+        file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, security.attributes(), CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) failure = GetLastError();
+    }
+    if (file == INVALID_HANDLE_VALUE) return errno_of(failure);
+    if (GetFileType(file) != FILE_TYPE_DISK) {
+        CloseHandle(file);
+        return ENODEV;
+    }
+    int error = write_durably(file, bytes);
+    // Without MOVEFILE_REPLACE_EXISTING, a file made meanwhile is never replaced.
+    if (error == 0 && MoveFileExW(temporary.c_str(), name->c_str(), MOVEFILE_WRITE_THROUGH) == 0)
+        error = errno_of(GetLastError());
+    if (error != 0) DeleteFileW(temporary.c_str());
+    return error;
+}
+
+void close_descriptor(int fd) {
+    _close(fd);
+}
+
+int random_bytes(void* buffer, std::size_t size) {
+    return BCryptGenRandom(nullptr, static_cast<PUCHAR>(buffer), static_cast<ULONG>(size),
+                           BCRYPT_USE_SYSTEM_PREFERRED_RNG) == 0
+               ? 0
+               : EIO;
+}
+
+bool is_dangling_link(const std::string&) {
+    return false;
+}
+
+bool same_file(int fd, int other) {
+    BY_HANDLE_FILE_INFORMATION a, b;
+    const auto info = [](int descriptor, BY_HANDLE_FILE_INFORMATION& out) {
+        const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
+        return handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_DISK &&
+               GetFileInformationByHandle(handle, &out) != 0;
+    };
+    return info(fd, a) && info(other, b) && a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+           a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+}
+
+sys_result<std::size_t> read_some(int fd, void* buffer, std::size_t size) {
+    const int got = _read(fd, buffer, static_cast<unsigned>(size < INT_MAX ? size : INT_MAX));
+    if (got < 0) return {0, errno};
+    return {static_cast<std::size_t>(got), 0};
+}
+
+int write_all(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const int done = _write(fd, data, static_cast<unsigned>(size < INT_MAX ? size : INT_MAX));
+        if (done < 0) return errno;
+        if (done == 0) return ENOSPC;  // a device that accepts nothing more
+        data += done;
+        size -= static_cast<std::size_t>(done);
+    }
+    return 0;
+}
+
+std::string error_text(int error) {
+    return std::strerror(error);
+}
+
+bool is_broken_pipe(int error) {
+    return error == EPIPE;
+}
+
+bool is_resource_failure(int error) {
+    return error == EMFILE || error == ENFILE || error == ENOMEM || error == EIO ||
+           error == ENOBUFS;
+}
+
+}  // namespace etape3::platform

@@ -1,0 +1,106 @@
+// The decryption of random records under random usable keys, byte for byte
+// against the independent model, with ciphertexts that repeat, as a text's
+// do, so that copies of earlier records are checked with fresh ones.
+#include "decrypt.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "reference.hpp"
+#include "string_sink.hpp"
+
+namespace {
+
+etape3::key random_key(std::mt19937_64& random) {
+    std::uniform_int_distribution<std::int64_t> modulus(1, etape3::modulus_max);
+    // Exponents of every length up to 63 bits, moduli over the whole usable range.
+    return *etape3::key::usable(
+        modulus(random),
+        std::max<std::int64_t>(1, static_cast<std::int64_t>(random() >> (1 + random() % 63))));
+}
+
+// Ciphertexts drawn from a few distinct ones, each negative or huge as often
+// as not, and one in four never seen before.
+std::vector<std::int64_t> repeating_ciphertexts(std::mt19937_64& random, std::size_t count) {
+    std::vector<std::int64_t> pool(1 + random() % 12);
+    for (auto& c : pool)
+        c = static_cast<std::int64_t>(random());
+    std::vector<std::int64_t> ciphertexts(count);
+    for (auto& c : ciphertexts)
+        c = random() % 4 == 0 ? static_cast<std::int64_t>(random()) : pool[random() % pool.size()];
+    return ciphertexts;
+}
+
+TEST(record_decryptor, writes_fresh_and_repeated_ciphertexts_as_the_model_does) {
+    std::mt19937_64 random(43);
+    for (int round = 0; round < 3000; ++round) {
+        const etape3::key k = random_key(random);
+        testing_support::string_sink sink;
+        etape3::output_buffer out(sink);
+        etape3::record_decryptor decryptor(k, out);
+        std::string expected;
+        for (const std::int64_t ciphertext : repeating_ciphertexts(random, 40)) {
+            decryptor.decrypt(ciphertext);
+            reference::decrypt(ciphertext, k.d(), k.n().value(), expected);
+        }
+        out.flush();
+        ASSERT_EQ(sink.text, expected) << "n = " << k.n().value() << ", d = " << k.d();
+    }
+}
+
+TEST(key, is_usable_only_with_a_modulus_in_range_and_a_positive_exponent) {
+    EXPECT_TRUE(etape3::key::usable(1, 1));
+    EXPECT_TRUE(etape3::key::usable(etape3::modulus_max, INT64_MAX));
+    EXPECT_FALSE(etape3::key::usable(0, 1));
+    EXPECT_FALSE(etape3::key::usable(-7342553, 40973));
+    EXPECT_FALSE(etape3::key::usable(etape3::modulus_max + 1, 1));
+    EXPECT_FALSE(etape3::key::usable(7342553, 0));
+}
+
+// Bytes from memory, handed out in reads of a few at a time.
+class string_source final : public etape3::byte_source {
+  public:
+    explicit string_source(std::string bytes) : bytes_(std::move(bytes)) {}
+    got read(unsigned char* buffer, std::size_t size) override {
+        const std::size_t part = std::min({size, bytes_.size() - at_, std::size_t{5000}});
+        std::copy_n(bytes_.data() + at_, part, buffer);
+        at_ += part;
+        return {part, 0};
+    }
+
+  private:
+    std::string bytes_;
+    std::size_t at_ = 0;
+};
+
+// Through the reader and the buffers, with records across the reader's
+// blocks and the output's, and a new key for the same file.
+TEST(decrypt_records, copies_records_across_blocks_and_keys) {
+    std::mt19937_64 random(44);
+    const std::vector<std::int64_t> ciphertexts = repeating_ciphertexts(random, 30000);
+    std::string file(ciphertexts.size() * etape3::record_size, '\0');
+    for (std::size_t i = 0; i < ciphertexts.size(); ++i)
+        etape3::write_record(reinterpret_cast<unsigned char*>(&file[i * 8]), ciphertexts[i]);
+    for (const auto k : {etape3::key::usable(7342553, 40973),
+                         etape3::key::usable(etape3::modulus_max, INT64_MAX)}) {
+        string_source source(file + "abc");
+        etape3::record_reader in(source);
+        testing_support::string_sink sink;
+        etape3::output_buffer out(sink);
+        etape3::decrypt_records(in, *k, out, {});
+        out.flush();
+        std::string expected;
+        for (const std::int64_t c : ciphertexts)
+            reference::decrypt(c, k->d(), k->n().value(), expected);
+        EXPECT_TRUE(sink.text == expected) << "n = " << k->n().value() << ", d = " << k->d();
+        EXPECT_EQ(in.trailing_bytes(), 3u);
+        EXPECT_EQ(in.error(), 0);
+    }
+}
+
+}  // namespace
