@@ -220,10 +220,9 @@ outcome<etape3_settings> etape3_settings_of(const values& given) {
     const auto k =
         key::usable(given.integer(etape3_n).value_or(0), given.integer(etape3_d).value_or(0));
     if (!k) return failure{exit_usage, "the key is not usable"};
-    etape3_settings settings{*k};
-    settings.quiet = given.flag(etape3_quiet);
-    if (!given.operands().empty()) settings.input = given.operands().front();
-    return settings;
+    std::optional<std::string> input;
+    if (!given.operands().empty()) input = given.operands().front();
+    return etape3_settings{*k, given.flag(etape3_quiet), std::move(input)};
 }
 
 outcome<chiffre_settings> chiffre_settings_of(const values& given) {
