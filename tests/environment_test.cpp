@@ -10,6 +10,10 @@
 
 #include "program_runner.hpp"
 
+#ifdef _WIN32
+#include <aclapi.h>
+#endif
+
 namespace {
 
 using testing_support::case_name;
@@ -153,6 +157,40 @@ TEST_P(cle_output_device, is_refused_since_the_key_would_be_written_nowhere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, cle_output_device, testing::ValuesIn(device_cases), case_name);
+
+// The key file's access list is its own, not its folder's: one entry, for
+// the user who made it. Wine keeps no access list on its files: it makes
+// one from their Unix permissions, so the test runs on Windows alone.
+TEST(cle_key_file, grants_its_owner_alone_every_access) {
+    if (GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr)
+        GTEST_SKIP() << "Wine keeps no access list on a file";
+    scratch_directory dir;
+    ASSERT_EQ(dir.run("cle", "-p 61 -q 53 -e 17 -o k.conf").status, 0);
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    const std::wstring path = (dir.work() / "k.conf").wstring();
+    ASSERT_EQ(GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
+                                    nullptr, nullptr, &dacl, nullptr, &descriptor),
+              ERROR_SUCCESS);
+    ASSERT_NE(dacl, nullptr);
+    EXPECT_EQ(dacl->AceCount, 1);
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    GetSecurityDescriptorControl(descriptor, &control, &revision);
+    EXPECT_NE(control & SE_DACL_PROTECTED, 0) << "the folder's entries are inherited";
+    void* ace = nullptr;
+    ASSERT_TRUE(GetAce(dacl, 0, &ace));
+    const auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(ace);
+    HANDLE token = nullptr;
+    ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+    unsigned char user[256];
+    DWORD size = sizeof user;
+    ASSERT_TRUE(GetTokenInformation(token, TokenUser, user, size, &size));
+    CloseHandle(token);
+    EXPECT_TRUE(EqualSid(const_cast<DWORD*>(&allowed->SidStart),
+                         reinterpret_cast<TOKEN_USER*>(user)->User.Sid));
+    LocalFree(descriptor);
+}
 
 #endif
 

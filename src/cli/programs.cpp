@@ -111,6 +111,8 @@ Options:
   -h, --help         show this help and exit
       --version      show the version and exit
   --                 end of the options
+Flags bundle (-qn 7342553), values may be attached (-n7342553,
+--config=k.conf), and a long option may be shortened (--conf).
 
 Settings file: etape3.conf in the current directory, read when it exists.
   # the key of the exercise
@@ -146,6 +148,8 @@ Options:
   -h, --help         show this help and exit
       --version      show the version and exit
   --                 end of the options
+Values may be attached (-n7342553, --config=k.conf), and a long option
+may be shortened (--conf).
 
 Settings file: etape3.conf in the current directory, read when it exists,
 in the format of etape3's: lines "n = ..." and "e = ..." (a "d = ..." line,
@@ -187,6 +191,8 @@ Options:
   -h, --help          show this help and exit
       --version       show the version and exit
   --                  end of the options
+Values may be attached (-p61, --bits=12), and a long option may be
+shortened (--bi 12).
 
 Output: a settings file, on standard output unless -o is given, with comment
 lines giving p, q and phi(n), then the lines "n = ", "e = " and "d = ".
