@@ -42,50 +42,100 @@ struct power_case {
 constexpr std::int64_t two_to_32 = std::int64_t{1} << 32;
 
 const power_case power_cases[] = {
-    {"worked_example", 3, 5, 100,
-     "d = 2, nb = 9, resultat = 3\n"
-     "d = 1, nb = 81, resultat = 3\n"
-     "d = 0, nb = 61, resultat = 43\n",
-     43},
-    {"exponent_zero", 5, 0, 7, "", 1},
-    {"exponent_zero_modulus_one", 5, 0, 1, "", 1},
-    {"exponent_negative", 5, -3, 7, "", 1},
-    {"exponent_int64_min", 5, INT64_MIN, 7, "", 1},
-    {"exponent_one_reduces_base", 13, 1, 10, "d = 0, nb = 9, resultat = 3\n", 3},
-    {"negative_base_keeps_sign", -3, 1, 10, "d = 0, nb = 9, resultat = -3\n", -3},
-    {"base_two_to_32_squares_to_zero", two_to_32, 2, 12345,
-     "d = 1, nb = 0, resultat = 1\n"
-     "d = 0, nb = 0, resultat = 0\n",
-     0},
-    {"base_multiple_of_modulus", 30, 3, 10,
-     "d = 1, nb = 0, resultat = 0\n"
-     "d = 0, nb = 0, resultat = 0\n",
-     0},
+    {.name = "worked_example",
+     .nb = 3,
+     .d = 5,
+     .n = 100,
+     .trace = "d = 2, nb = 9, resultat = 3\n"
+              "d = 1, nb = 81, resultat = 3\n"
+              "d = 0, nb = 61, resultat = 43\n",
+     .result = 43},
+    {.name = "exponent_zero", .nb = 5, .d = 0, .n = 7, .trace = "", .result = 1},
+    {.name = "exponent_zero_modulus_one", .nb = 5, .d = 0, .n = 1, .trace = "", .result = 1},
+    {.name = "exponent_negative", .nb = 5, .d = -3, .n = 7, .trace = "", .result = 1},
+    {.name = "exponent_int64_min", .nb = 5, .d = INT64_MIN, .n = 7, .trace = "", .result = 1},
+    {.name = "exponent_one_reduces_base",
+     .nb = 13,
+     .d = 1,
+     .n = 10,
+     .trace = "d = 0, nb = 9, resultat = 3\n",
+     .result = 3},
+    {.name = "negative_base_keeps_sign",
+     .nb = -3,
+     .d = 1,
+     .n = 10,
+     .trace = "d = 0, nb = 9, resultat = -3\n",
+     .result = -3},
+    {.name = "base_two_to_32_squares_to_zero",
+     .nb = two_to_32,
+     .d = 2,
+     .n = 12345,
+     .trace = "d = 1, nb = 0, resultat = 1\n"
+              "d = 0, nb = 0, resultat = 0\n",
+     .result = 0},
+    {.name = "base_multiple_of_modulus",
+     .nb = 30,
+     .d = 3,
+     .n = 10,
+     .trace = "d = 1, nb = 0, resultat = 0\n"
+              "d = 0, nb = 0, resultat = 0\n",
+     .result = 0},
     // 2^63 = 8^21 is 1 modulo 7, so INT64_MIN % 7 is -1; its square wraps to 0.
-    {"base_int64_min", INT64_MIN, 1, 7, "d = 0, nb = 0, resultat = -1\n", -1},
+    {.name = "base_int64_min",
+     .nb = INT64_MIN,
+     .d = 1,
+     .n = 7,
+     .trace = "d = 0, nb = 0, resultat = -1\n",
+     .result = -1},
     // (2^63 - 1)^2 wraps to 1.
-    {"base_int64_max", INT64_MAX, 1, 1000, "d = 0, nb = 1, resultat = 807\n", 807},
+    {.name = "base_int64_max",
+     .nb = INT64_MAX,
+     .d = 1,
+     .n = 1000,
+     .trace = "d = 0, nb = 1, resultat = 807\n",
+     .result = 807},
     // The unreduced base's square passes 2^63 and wraps to a negative value.
-    {"unreduced_base_wraps_in_first_square", 3037000501, 3, 3037000500,
-     "d = 1, nb = -2746052115, resultat = 1\n"
-     "d = 0, nb = 916501725, resultat = -2746052115\n",
-     -2746052115},
-    {"negative_modulus", 7, 3, -5,
-     "d = 1, nb = 4, resultat = 2\n"
-     "d = 0, nb = 1, resultat = 3\n",
-     3},
-    {"negative_base_and_modulus", -7, 1, -5, "d = 0, nb = 4, resultat = -2\n", -2},
-    {"modulus_minus_one_int64_min", INT64_MIN, 3, -1,
-     "d = 1, nb = 0, resultat = 0\n"
-     "d = 0, nb = 0, resultat = 0\n",
-     0},
-    {"modulus_one", 12345, 6, 1,
-     "d = 3, nb = 0, resultat = 1\n"
-     "d = 1, nb = 0, resultat = 0\n"
-     "d = 0, nb = 0, resultat = 0\n",
-     0},
-    {"largest_values_printed", -3037000499, 1, 3037000500,
-     "d = 0, nb = 1, resultat = -3037000499\n", -3037000499},
+    {.name = "unreduced_base_wraps_in_first_square",
+     .nb = 3037000501,
+     .d = 3,
+     .n = 3037000500,
+     .trace = "d = 1, nb = -2746052115, resultat = 1\n"
+              "d = 0, nb = 916501725, resultat = -2746052115\n",
+     .result = -2746052115},
+    {.name = "negative_modulus",
+     .nb = 7,
+     .d = 3,
+     .n = -5,
+     .trace = "d = 1, nb = 4, resultat = 2\n"
+              "d = 0, nb = 1, resultat = 3\n",
+     .result = 3},
+    {.name = "negative_base_and_modulus",
+     .nb = -7,
+     .d = 1,
+     .n = -5,
+     .trace = "d = 0, nb = 4, resultat = -2\n",
+     .result = -2},
+    {.name = "modulus_minus_one_int64_min",
+     .nb = INT64_MIN,
+     .d = 3,
+     .n = -1,
+     .trace = "d = 1, nb = 0, resultat = 0\n"
+              "d = 0, nb = 0, resultat = 0\n",
+     .result = 0},
+    {.name = "modulus_one",
+     .nb = 12345,
+     .d = 6,
+     .n = 1,
+     .trace = "d = 3, nb = 0, resultat = 1\n"
+              "d = 1, nb = 0, resultat = 0\n"
+              "d = 0, nb = 0, resultat = 0\n",
+     .result = 0},
+    {.name = "largest_values_printed",
+     .nb = -3037000499,
+     .d = 1,
+     .n = 3037000500,
+     .trace = "d = 0, nb = 1, resultat = -3037000499\n",
+     .result = -3037000499},
 };
 
 class power : public testing::TestWithParam<power_case> {};

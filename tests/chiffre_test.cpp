@@ -60,10 +60,11 @@ TEST_P(round_trip, shows_every_byte_after_its_trace) {
 }
 
 // The exercise's key, and 61 * 53 with e * d = 1 modulo lcm(60, 52) = 780.
-INSTANTIATE_TEST_SUITE_P(keys, round_trip,
-                         testing::Values(rsa_key{"exercise_key", 7342553, 3715013, 40973},
-                                         rsa_key{"textbook_primes", 3233, 17, 413}),
-                         case_name);
+INSTANTIATE_TEST_SUITE_P(
+    keys, round_trip,
+    testing::Values(rsa_key{.name = "exercise_key", .n = 7342553, .e = 3715013, .d = 40973},
+                    rsa_key{.name = "textbook_primes", .n = 3233, .e = 17, .d = 413}),
+    case_name);
 
 TEST(chiffre, ignores_the_private_exponent_of_the_settings_file) {
     scratch_directory dir;

@@ -36,10 +36,22 @@ struct given_key_case {
 };
 
 const given_key_case given_key_cases[] = {
-    {"exercise_key", "-p 2377 -q 3089 -e 3715013", 7342553, 3715013, 40973},
-    {"textbook_key", "-p 61 -q 53 -e 17", 3233, 17, 2753},
-    {"default_exponent_65537", "-p 2377 -q 3089", 7342553, 65537, 4107905},
-    {"default_exponent_below_a_small_phi", "-p 61 -q 53", 3233, 7, 1783},
+    {.name = "exercise_key",
+     .args = "-p 2377 -q 3089 -e 3715013",
+     .n = 7342553,
+     .e = 3715013,
+     .d = 40973},
+    {.name = "textbook_key", .args = "-p 61 -q 53 -e 17", .n = 3233, .e = 17, .d = 2753},
+    {.name = "default_exponent_65537",
+     .args = "-p 2377 -q 3089",
+     .n = 7342553,
+     .e = 65537,
+     .d = 4107905},
+    {.name = "default_exponent_below_a_small_phi",
+     .args = "-p 61 -q 53",
+     .n = 3233,
+     .e = 7,
+     .d = 1783},
 };
 
 class cle_given_primes : public testing::TestWithParam<given_key_case> {};
@@ -152,7 +164,11 @@ struct manual_case {
     const char* name;  // the program
 };
 
-const manual_case manual_cases[] = {{"etape3"}, {"chiffre"}, {"cle"}};
+const manual_case manual_cases[] = {
+    {.name = "etape3"},
+    {.name = "chiffre"},
+    {.name = "cle"},
+};
 
 class manual_page : public testing::TestWithParam<manual_case> {};
 

@@ -109,10 +109,10 @@ struct exponent_case {
 };
 
 const exponent_case exponent_cases[] = {
-    {"the_usual_one", 7337088, 65537},
-    {"phi_below_the_usual_one", 3120, 7},
-    {"phi_a_multiple_of_the_usual_one", 65537 * 2 * 3 * 5 * 7, 11},
-    {"small_phi", 448, 3},
+    {.name = "the_usual_one", .phi = 7337088, .e = 65537},
+    {.name = "phi_below_the_usual_one", .phi = 3120, .e = 7},
+    {.name = "phi_a_multiple_of_the_usual_one", .phi = 65537 * 2 * 3 * 5 * 7, .e = 11},
+    {.name = "small_phi", .phi = 448, .e = 3},
 };
 
 class default_exponent : public testing::TestWithParam<exponent_case> {};
