@@ -16,6 +16,13 @@ std::string range_text(const option& o) {
            std::to_string(o.max);
 }
 
+// Why an integer given for o is not usable, when it is out of o's range.
+std::optional<failure> out_of_range(const given& g) {
+    const std::int64_t* v = std::get_if<std::int64_t>(&g.value);
+    if (v == nullptr || (*v >= g.what->min && *v <= g.what->max)) return std::nullopt;
+    return failure{exit_usage, not_usable(*g.what, std::to_string(*v), g.origin)};
+}
+
 bool has_settings_file(const program_spec& program) {
     return std::any_of(program.options.begin(), program.options.end(),
                        [](const option* o) { return o->in_settings_file; });
@@ -31,9 +38,7 @@ outcome<values> configure(const program_spec& program, const command_line& given
     std::vector<given> merged = given_options.options;
     if (file) {
         for (const given& g : *file) {
-            const std::int64_t* v = std::get_if<std::int64_t>(&g.value);
-            if (v != nullptr && (*v < g.what->min || *v > g.what->max))
-                return failure{exit_usage, not_usable(*g.what, std::to_string(*v), g.origin)};
+            if (auto refused = out_of_range(g)) return *refused;
             const bool overridden = std::any_of(merged.begin(), merged.end(),
                                                 [&g](const given& m) { return m.what == g.what; });
             if (!overridden) merged.push_back(g);
@@ -50,15 +55,12 @@ outcome<values> configure(const program_spec& program, const command_line& given
                                   std::string(1, o.letter) + " " + std::string(o.metavar);
             if (o.in_settings_file) {
                 message += ", or a line '" + std::string(o.name) + " = " + std::string(o.metavar) +
-                           "' in " + shown_settings_file(file_name) +
+                           "' in " + shown_input(file_name) +
                            (file ? "" : " (there is no such file here)");
             }
             return failure{exit_usage, message + "; " + range_text(o)};
         }
-        const std::int64_t v = std::get<std::int64_t>(g->value);
-        if (v < o.min || v > o.max) {
-            return failure{exit_usage, not_usable(o, std::to_string(v), g->origin)};
-        }
+        if (auto refused = out_of_range(*g)) return *refused;
     }
     return all;
 }

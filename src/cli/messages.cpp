@@ -82,6 +82,10 @@ std::string shown_name(std::string_view name) {
     return plain ? std::string(name) : quoted(name, std::string_view::npos);
 }
 
+std::string shown_input(std::string_view name) {
+    return name == "-" ? "standard input" : shown_name(name);
+}
+
 std::string fill(std::string_view pattern, std::initializer_list<std::string_view> values) {
     std::string out;
     for (std::size_t at = 0; at < pattern.size();) {

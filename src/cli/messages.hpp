@@ -21,6 +21,9 @@ std::string quoted(std::string_view text, std::size_t shown_max = 40);
 // digits and the usual punctuation of paths; else quoted, in full.
 std::string shown_name(std::string_view name);
 
+// A file read as messages name it: "-" is standard input.
+std::string shown_input(std::string_view name);
+
 // The pattern with {0}, {1}, ... replaced by the values, in any order, so
 // that a message is one sentence and never a sum of fragments.
 std::string fill(std::string_view pattern, std::initializer_list<std::string_view> values);

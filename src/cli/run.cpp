@@ -21,22 +21,15 @@ int report(std::string_view program, const failure& error) {
     return error.status;
 }
 
-result print(std::string_view text) {
-    descriptor_sink sink(platform::standard_output);
-    output_buffer out(sink);
-    out.write(text);
-    return finish_output(out);
-}
-
 result start(const program_spec& program, std::span<const std::string> args,
              const std::function<result(const values&)>& work) {
     const auto options = parse_command_line(program, args);
     if (!options.ok()) return options.error();
     switch (options.value().what) {
         case command_line::request::help:
-            return print(program.usage());
+            return write_standard_output(program.usage());
         case command_line::request::version:
-            return print(std::string(program.name) + " " ETAPE3_VERSION "\n");
+            return write_standard_output(std::string(program.name) + " " ETAPE3_VERSION "\n");
         case command_line::request::run:
             break;
     }
@@ -56,6 +49,13 @@ result finish_output(output_buffer& out) {
     if (!out.failed()) return done{};
     if (platform::is_broken_pipe(out.error())) return failure{exit_failure, ""};
     return system_failure("standard output", out.error());
+}
+
+result write_standard_output(std::string_view text) {
+    descriptor_sink sink(platform::standard_output);
+    output_buffer out(sink);
+    out.write(text);
+    return finish_output(out);
 }
 
 int run_program(const program_spec& program, int argc, char** argv,

@@ -21,6 +21,9 @@ void warn(std::string_view program, std::string_view text);
 // failure has a message.
 result finish_output(output_buffer& out);
 
+// Writes text to standard output, and succeeds once all of it is written.
+result write_standard_output(std::string_view text);
+
 // The exit status of the program run with argv, doing `work` with the
 // values that its command line and settings give.
 int run_program(const program_spec& program, int argc, char** argv,

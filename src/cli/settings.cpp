@@ -25,7 +25,7 @@ std::string_view trim(std::string_view text) {
 }
 
 std::string where(std::string_view file_name, std::size_t line) {
-    return shown_settings_file(file_name) + " line " + std::to_string(line);
+    return shown_input(file_name) + " line " + std::to_string(line);
 }
 
 failure bad_line(std::string_view file_name, std::size_t line, std::string_view problem) {
@@ -58,10 +58,6 @@ failure read_failure(std::string_view shown, int error) {
 }
 
 }  // namespace
-
-std::string shown_settings_file(std::string_view name) {
-    return name == "-" ? "standard input" : shown_name(name);
-}
 
 outcome<std::vector<given>> parse_settings(const program_spec& program, std::string_view text,
                                            std::string_view file_name) {
@@ -110,7 +106,7 @@ outcome<std::optional<std::vector<given>>> read_settings_file(const program_spec
                                                               const std::string& path,
                                                               bool must_exist) {
     const bool from_standard_input = path == "-";
-    const std::string shown = shown_settings_file(path);
+    const std::string shown = shown_input(path);
     int fd = platform::standard_input;
     if (!from_standard_input) {
         const auto opened = platform::open_without_waiting(path);

@@ -13,9 +13,6 @@
 
 namespace etape3 {
 
-// A settings file's name as messages show it: "-" is standard input.
-std::string shown_settings_file(std::string_view name);
-
 // The settings in the text of a file; errors name file_name and the line.
 outcome<std::vector<given>> parse_settings(const program_spec& program, std::string_view text,
                                            std::string_view file_name);

@@ -8,16 +8,21 @@ namespace etape3 {
 
 namespace {
 
-// chiffre needs n >= 256, so that every byte value comes back.
-constexpr std::int64_t modulus_min = modulus_min_for_bytes;
-
+// chiffre needs n >= modulus_min_for_bytes, so that every byte value comes back.
 std::string range_of_n() {
-    return "n = p * q must be from " + std::to_string(modulus_min) + " to " +
+    return "n = p * q must be from " + std::to_string(modulus_min_for_bytes) + " to " +
            std::to_string(modulus_max);
 }
 
 failure refused(const std::string& why) {
     return {exit_usage, why};
+}
+
+// Every phi(n) = (p - 1)(q - 1) is even, so an even e suits no key at all.
+failure even_exponent(std::int64_t e) {
+    return refused("e = " + std::to_string(e) +
+                   " is even, like every phi(n) = (p - 1)(q - 1): e must be odd and coprime to "
+                   "phi(n)");
 }
 
 }  // namespace
@@ -78,7 +83,7 @@ outcome<key_pair> key_from_primes(std::int64_t p, std::int64_t q, std::optional<
                        ": p and q must be two distinct primes");
     }
     key_pair k{p, q, p * q, (p - 1) * (q - 1), 0, 0};
-    if (k.n < modulus_min) {
+    if (k.n < modulus_min_for_bytes) {
         return refused("p * q = " + std::to_string(k.n) + " is too small: " + range_of_n());
     }
     const std::string phi_text = "phi(n) = (p - 1)(q - 1) = " + std::to_string(k.phi);
@@ -87,11 +92,7 @@ outcome<key_pair> key_from_primes(std::int64_t p, std::int64_t q, std::optional<
         return refused("e = " + std::to_string(k.e) + " is not usable: e must be from 2 to " +
                        std::to_string(k.phi - 1) + ", below " + phi_text);
     }
-    if (k.e % 2 == 0) {
-        return refused("e = " + std::to_string(k.e) +
-                       " is even, like every phi(n) = (p - 1)(q - 1): " +
-                       "e must be odd and coprime to phi(n)");
-    }
+    if (k.e % 2 == 0) return even_exponent(k.e);
     const auto d = inverse(k.e, k.phi);
     if (!d) {
         return refused("e = " + std::to_string(k.e) + " is not coprime to " + phi_text +
@@ -113,11 +114,7 @@ std::int64_t random_key_exponent_max(int bits) {
 outcome<key_pair> random_key(int bits, std::optional<std::int64_t> e, const random_source& random) {
     if (e) {
         const std::int64_t most = random_key_exponent_max(bits);
-        if (*e % 2 == 0) {
-            return refused("e = " + std::to_string(*e) +
-                           " is even, like every phi(n) = (p - 1)(q - 1): e must be odd and "
-                           "coprime to phi(n)");
-        }
+        if (*e % 2 == 0) return even_exponent(*e);
         if (*e < 3 || *e > most) {
             return refused("e = " + std::to_string(*e) + " is not usable for a key of " +
                            std::to_string(bits) + " bits: e must be odd and from 3 to " +

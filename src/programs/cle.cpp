@@ -7,11 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "descriptors.hpp"
 #include "key_making.hpp"
 #include "limits.hpp"
 #include "messages.hpp"
-#include "output.hpp"
 #include "platform.hpp"
 #include "programs.hpp"
 #include "run.hpp"
@@ -102,10 +100,7 @@ result make_key(const cle_settings& settings) {
     const std::string text = settings_text(k.value());
     // "-o -" is standard output, as it is everywhere a file is named.
     if (settings.output && *settings.output != "-") return write_new_file(*settings.output, text);
-    descriptor_sink sink(platform::standard_output);
-    output_buffer out(sink);
-    out.write(text);
-    return finish_output(out);
+    return write_standard_output(text);
 }
 
 }  // namespace

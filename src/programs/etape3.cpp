@@ -23,10 +23,10 @@ struct input {
 
 outcome<input> open_input(const etape3_settings& settings) {
     const std::string name = settings.input.value_or(default_input);
-    if (name == "-") return input{"standard input", platform::standard_input};
+    if (name == "-") return input{shown_input(name), platform::standard_input};
     const auto opened = platform::open_for_reading(name);
-    if (!opened.ok()) return system_failure(shown_name(name), opened.error);
-    return input{shown_name(name), opened.value};
+    if (!opened.ok()) return system_failure(shown_input(name), opened.error);
+    return input{shown_input(name), opened.value};
 }
 
 result decrypt_file(const etape3_settings& settings) {

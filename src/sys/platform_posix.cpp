@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 
 #include "platform.hpp"
 
@@ -173,19 +172,6 @@ int write_all(int fd, const char* data, std::size_t size) {
         size -= static_cast<std::size_t>(done);
     }
     return 0;
-}
-
-std::string error_text(int error) {
-    return std::strerror(error);
-}
-
-bool is_broken_pipe(int error) {
-    return error == EPIPE;
-}
-
-bool is_resource_failure(int error) {
-    return error == EMFILE || error == ENFILE || error == ENOMEM || error == EIO ||
-           error == ENOBUFS;
 }
 
 }  // namespace etape3::platform

@@ -10,7 +10,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstring>
 #include <optional>
 
 #include "platform.hpp"
@@ -270,19 +269,6 @@ int write_all(int fd, const char* data, std::size_t size) {
         size -= static_cast<std::size_t>(done);
     }
     return 0;
-}
-
-std::string error_text(int error) {
-    return std::strerror(error);
-}
-
-bool is_broken_pipe(int error) {
-    return error == EPIPE;
-}
-
-bool is_resource_failure(int error) {
-    return error == EMFILE || error == ENFILE || error == ENOMEM || error == EIO ||
-           error == ENOBUFS;
 }
 
 }  // namespace etape3::platform
