@@ -41,7 +41,8 @@ void new_ciphertext(benchmark::State& state, etape3::key k) {
     std::size_t i = 0;
     for (auto _ : state) {
         char* p = out.room(trace.record_room());
-        out.commit(etape3::decrypt_record(p, values[i++ % values.size()], k, trace));
+        etape3::decrypt_record(p, values[i++ % values.size()], k, trace);
+        out.commit(p);
     }
     out.flush();
     report(state, sink);
@@ -52,7 +53,7 @@ void repeated_ciphertext(benchmark::State& state, etape3::key k) {
     const auto values = ciphertexts(k, 64);
     discard_sink sink;
     etape3::output_buffer out(sink);
-    etape3::record_decryptor decryptor(k, out);
+    etape3::record_decryptor decryptor(k, out, false);
     for (const auto c : values)
         decryptor.decrypt(c);
     std::size_t i = 0;

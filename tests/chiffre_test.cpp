@@ -4,7 +4,9 @@
 #include "case_name.hpp"
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "program_runner.hpp"
@@ -76,7 +78,111 @@ TEST(chiffre, ignores_the_private_exponent_of_the_settings_file) {
     EXPECT_EQ(got.out, records({2790}));
 }
 
+struct file_case {
+    const char* name;
+    const char* args;  // after the key, -n 3233 -e 17
+    int status;
+    const char* err;
+    const char* out_file;  // the records of "AB" are expected in it, or "" for none
+};
+
+// 65^17 mod 3233 = 2790 and 66^17 mod 3233 = 524.
+const file_case file_cases[] = {
+    {.name = "text_file_to_standard_output",
+     .args = "texte",
+     .status = 0,
+     .err = "",
+     .out_file = ""},
+    {.name = "text_file_to_a_new_file",
+     .args = "-o new.bin texte",
+     .status = 0,
+     .err = "",
+     .out_file = "new.bin"},
+    {.name = "text_file_replaces_an_old_file",
+     .args = "-o old.bin texte",
+     .status = 0,
+     .err = "",
+     .out_file = "old.bin"},
+    {.name = "standard_input_to_a_file",
+     .args = "-o new.bin -",
+     .status = 0,
+     .err = "",
+     .out_file = "new.bin"},
+    {.name = "dash_is_standard_output", .args = "-o - texte", .status = 0, .err = "", .out_file = ""},
+    {.name = "output_is_the_input",
+     .args = "-o texte texte",
+     .status = 1,
+     .err = "chiffre: texte: input file is output file\n",
+     .out_file = ""},
+    {.name = "missing_text",
+     .args = "-o old.bin absent",
+     .status = 1,
+     .err = "chiffre: absent: No such file or directory\n",
+     .out_file = ""},
+    {.name = "output_in_a_missing_directory",
+     .args = "-o nowhere/new.bin texte",
+     .status = 1,
+     .err = "chiffre: nowhere/new.bin: No such file or directory\n",
+     .out_file = ""},
+    {.name = "output_is_a_directory",
+     .args = "-o . texte",
+     .status = 1,
+     .err = "chiffre: .: Is a directory\n",
+     .out_file = ""},
+};
+
+class chiffre_files : public testing::TestWithParam<file_case> {};
+
+TEST_P(chiffre_files, read_the_text_and_write_the_records_whole) {
+    const file_case& c = GetParam();
+    scratch_directory dir;
+    write_file(dir.work() / "texte", "AB");
+    write_file(dir.work() / "old.bin", "old");
+    const auto got =
+        dir.run("chiffre", std::string("-n 3233 -e 17 ") + c.args, dir.work() / "texte");
+    EXPECT_EQ(got.status, c.status);
+    EXPECT_EQ(got.err, c.err);
+    const std::string encrypted = records({2790, 524});
+    EXPECT_EQ(got.out, *c.out_file || c.status != 0 ? "" : encrypted);
+    if (*c.out_file) {
+        EXPECT_EQ(read_file(dir.work() / c.out_file), encrypted);
+    }
+    if (std::string_view(c.out_file) != "old.bin") {
+        EXPECT_EQ(read_file(dir.work() / "old.bin"), "old");
+    }
+    EXPECT_EQ(read_file(dir.work() / "texte"), "AB");
+    for (const auto& entry : std::filesystem::directory_iterator(dir.work()))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, chiffre_files, testing::ValuesIn(file_cases), case_name);
+
 #ifndef _WIN32
+// A file that cannot be written whole is not written at all: the old one stays.
+TEST(chiffre, leaves_the_old_output_file_when_the_new_one_cannot_be_written) {
+    scratch_directory dir;
+    write_file(dir.work() / "texte", std::string(100000, 'x'));
+    write_file(dir.work() / "old.bin", "old");
+    const int status = dir.execute("ulimit -f 10; " + testing_support::program_command("chiffre") +
+                                   " -n 3233 -e 17 -o old.bin texte 2> ../err");
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(read_file(dir.root() / "err"), "chiffre: old.bin: File too large\n");
+    EXPECT_EQ(read_file(dir.work() / "old.bin"), "old");
+    for (const auto& entry : std::filesystem::directory_iterator(dir.work()))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
+}
+
+TEST(chiffre, writes_a_device_or_a_link_given_as_output_in_place) {
+    scratch_directory dir;
+    write_file(dir.work() / "texte", "AB");
+    write_file(dir.work() / "target.bin", "old");
+    std::filesystem::create_symlink("target.bin", dir.work() / "link.bin");
+    EXPECT_EQ(dir.run("chiffre", "-n 3233 -e 17 -o /dev/null texte").status, 0);
+    EXPECT_EQ(dir.run("chiffre", "-n 3233 -e 17 -o link.bin texte").status, 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.work() / "link.bin"));
+    EXPECT_EQ(read_file(dir.work() / "target.bin"), records({2790, 524}));
+}
+
 TEST(chiffre, reports_an_output_that_cannot_be_written) {
     scratch_directory dir;
     write_file(dir.root() / "text", "abc");

@@ -42,6 +42,18 @@ const given_key_case given_key_cases[] = {
      .e = 3715013,
      .d = 40973},
     {.name = "textbook_key", .args = "-p 61 -q 53 -e 17", .n = 3233, .e = 17, .d = 2753},
+    // lambda(3233) = lcm(60, 52) = 780, and 17 * 413 = 9 * 780 + 1.
+    {.name = "textbook_key_modulo_lambda",
+     .args = "-p 61 -q 53 -e 17 --lambda",
+     .n = 3233,
+     .e = 17,
+     .d = 413},
+    // lambda = lcm(2376, 3088) = 917136, above the exercise's d: the same d.
+    {.name = "exercise_key_modulo_lambda",
+     .args = "--lambda -p 2377 -q 3089 -e 3715013",
+     .n = 7342553,
+     .e = 3715013,
+     .d = 40973},
     {.name = "default_exponent_65537",
      .args = "-p 2377 -q 3089",
      .n = 7342553,
@@ -79,6 +91,102 @@ TEST(cle, writes_the_exercise_key_as_a_commented_settings_file) {
               "exponent.\n"
               "n = 7342553\ne = 3715013\nd = 40973\n");
 }
+
+TEST(cle, tells_lambda_in_the_comments_of_a_key_modulo_lambda) {
+    scratch_directory dir;
+    EXPECT_EQ(dir.run("cle", "-p 61 -q 53 -e 17 --lambda").out,
+              "# A key for etape3 and chiffre, made by cle.\n"
+              "# p = 61 and q = 53 are its primes; phi(n) = (p - 1)(q - 1) = 3120.\n"
+              "# lambda(n) = lcm(p - 1, q - 1) = 780.\n"
+              "# n and e are the public key; d, with e * d = 1 modulo lambda(n), is the private "
+              "exponent.\n"
+              "n = 3233\ne = 17\nd = 413\n");
+}
+
+struct students_case {
+    const char* name;
+    const char* args;
+    const char* existing;  // a file already there, or ""
+    int status;
+    const char* err;
+    bool key_written, students_written;
+};
+
+const students_case students_cases[] = {
+    {.name = "both_files",
+     .args = "-o k.conf --students eleves.conf",
+     .existing = "",
+     .status = 0,
+     .err = "",
+     .key_written = true,
+     .students_written = true},
+    {.name = "key_on_standard_output",
+     .args = "--students eleves.conf",
+     .existing = "",
+     .status = 0,
+     .err = "",
+     .key_written = false,
+     .students_written = true},
+    {.name = "students_file_exists",
+     .args = "-o k.conf --students eleves.conf",
+     .existing = "eleves.conf",
+     .status = 2,
+     .err = "cle: eleves.conf: the file exists; cle never overwrites a file\n",
+     .key_written = false,
+     .students_written = false},
+    // The students' file is taken back: never one of the pair alone.
+    {.name = "key_file_exists",
+     .args = "-o k.conf --students eleves.conf",
+     .existing = "k.conf",
+     .status = 2,
+     .err = "cle: k.conf: the file exists; cle never overwrites a file\n",
+     .key_written = false,
+     .students_written = false},
+    {.name = "same_file_for_both",
+     .args = "-o k.conf --students k.conf",
+     .existing = "",
+     .status = 2,
+     .err = "cle: --students needs a file of its own, apart from the key's: the students must "
+            "not get p, q and e\n",
+     .key_written = false,
+     .students_written = false},
+};
+
+class cle_students : public testing::TestWithParam<students_case> {};
+
+TEST_P(cle_students, get_n_and_d_alone_in_a_file_of_their_own) {
+    const students_case& c = GetParam();
+    scratch_directory dir;
+    if (*c.existing) write_file(dir.work() / c.existing, "kept\n");
+    const auto got = dir.run("cle", std::string("-p 2377 -q 3089 -e 3715013 ") + c.args);
+    EXPECT_EQ(got.status, c.status);
+    EXPECT_EQ(got.err, c.err);
+    const auto file = [&](const char* name) {
+        return std::filesystem::exists(dir.work() / name) ? read_file(dir.work() / name) : "";
+    };
+    if (*c.existing) {
+        EXPECT_EQ(file(c.existing), "kept\n");
+    }
+    if (c.key_written) {
+        EXPECT_EQ(number_after(file("k.conf"), "d = "), 40973);
+    }
+    if (c.students_written) {
+        EXPECT_EQ(file("eleves.conf"),
+                  "# The key to decrypt Etape4.bin with etape3 -c, made by cle.\n"
+                  "n = 7342553\nd = 40973\n");
+        write_file(dir.work() / "Etape4.bin", testing_support::records({5127299}));
+        EXPECT_EQ(dir.run("etape3", "-q -c eleves.conf").out, "L");
+    } else if (std::string_view(c.existing) != "eleves.conf") {
+        EXPECT_FALSE(std::filesystem::exists(dir.work() / "eleves.conf"));
+    }
+    // Nothing temporary is left behind.
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.work()))
+        files += entry.path().filename().string().starts_with(".") ? 100 : 1;
+    EXPECT_LT(files, 100u);
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, cle_students, testing::ValuesIn(students_cases), case_name);
 
 bool is_prime(std::int64_t x) {
     if (x < 2) return false;
@@ -157,7 +265,8 @@ TEST(cle, shows_help_for_a_student) {
     const auto help = dir.run("cle", "--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(help.out.starts_with("Usage: cle [-p PRIME -q PRIME]")) << help.out;
-    EXPECT_NE(help.out.find("phi(n) = (p-1)(q-1)"), std::string::npos);
+    EXPECT_NE(help.out.find("phi(n) = (p - 1)(q - 1)"), std::string::npos);
+    EXPECT_NE(help.out.find("lambda(n) = lcm(p - 1, q - 1)"), std::string::npos);
 }
 
 struct manual_case {

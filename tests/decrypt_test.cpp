@@ -42,7 +42,7 @@ TEST(record_decryptor, writes_fresh_and_repeated_ciphertexts_as_the_model_does) 
         const etape3::key k = random_key(random);
         testing_support::string_sink sink;
         etape3::output_buffer out(sink);
-        etape3::record_decryptor decryptor(k, out);
+        etape3::record_decryptor decryptor(k, out, false);
         std::string expected;
         for (const std::int64_t ciphertext : repeating_ciphertexts(random, 40)) {
             decryptor.decrypt(ciphertext);
@@ -51,6 +51,40 @@ TEST(record_decryptor, writes_fresh_and_repeated_ciphertexts_as_the_model_does) 
         out.flush();
         ASSERT_EQ(sink.text, expected) << "n = " << k.n().value() << ", d = " << k.d();
     }
+}
+
+// Without the trace, the characters alone, remembered for the ciphertexts
+// that repeat: the same bytes as the model's low bytes.
+TEST(record_decryptor, writes_the_characters_alone_when_quiet) {
+    std::mt19937_64 random(44);
+    for (int round = 0; round < 3000; ++round) {
+        const etape3::key k = random_key(random);
+        testing_support::string_sink sink;
+        etape3::output_buffer out(sink);
+        etape3::record_decryptor decryptor(k, out, true);
+        std::string expected, trace;
+        for (const std::int64_t ciphertext : repeating_ciphertexts(random, 40)) {
+            decryptor.decrypt(ciphertext);
+            expected += static_cast<char>(reference::power(ciphertext, k.d(), k.n().value(), trace));
+        }
+        out.flush();
+        ASSERT_EQ(sink.text, expected) << "n = " << k.n().value() << ", d = " << k.d();
+    }
+}
+
+TEST(record_findings, counts_results_that_are_not_bytes_and_records_that_are_no_ciphertexts) {
+    const etape3::key k = *etape3::key::usable(1000, 1);
+    etape3::record_findings found;
+    for (const std::int64_t c : std::vector<std::int64_t>{65, 999, -1, std::int64_t{1} << 40, 1000, 7})
+        found.note(c, c % 1000, k);
+    EXPECT_EQ(found.records, 6u);
+    // 999 and 2^40 % 1000 = 776 are above 255; -1 % 1000 is -1.
+    EXPECT_EQ(found.not_bytes, 3u);
+    EXPECT_EQ(found.first_not_byte, 2u);
+    // -1, 2^40 and 1000 are not below n.
+    EXPECT_EQ(found.not_ciphertexts, 3u);
+    EXPECT_EQ(found.first_not_ciphertext, 3u);
+    EXPECT_EQ(found.first_not_ciphertext_value, -1);
 }
 
 TEST(key, is_usable_only_with_a_modulus_in_range_and_a_positive_exponent) {

@@ -38,7 +38,12 @@ TEST(etape3, writes_each_trace_then_the_raw_low_byte_of_the_plaintext) {
                                                    INT64_MAX, 0x0A0D1A0D0A1A0D0A}));
     const auto got = dir.run("etape3", "-n 3037000500 -d 1");
     EXPECT_EQ(got.status, 0);
-    EXPECT_EQ(got.err, "");
+    EXPECT_EQ(got.err,
+              "etape3: warning: results that are not bytes (from 0 to 255): 5 of 10, the first "
+              "in record 1; is d the private exponent of this n?\n"
+              "etape3: warning: records that are not ciphertexts of this key (below 0, or not "
+              "below n = 3037000500): 5 of 10, the first is record 2, c = -3; they were "
+              "decrypted as they are, without reduction\n");
     EXPECT_EQ(got.out, std::string("d = 0, nb = 103041, resultat = 321\n"
                                    "A"
                                    "d = 0, nb = 9, resultat = -3\n"
@@ -72,7 +77,10 @@ TEST(etape3, decrypts_the_whole_records_and_warns_of_a_final_partial_one) {
             std::vector<std::int64_t> ciphertexts;
             std::string expected;
             for (std::size_t i = 0; i < whole; ++i) {
-                ciphertexts.push_back(static_cast<std::int64_t>(random()));
+                // The ciphertext of a byte under the exercise's key, e = 3715013.
+                std::string unused;
+                ciphertexts.push_back(reference::power(static_cast<std::int64_t>(random() % 256),
+                                                       3715013, 7342553, unused));
                 reference::decrypt(ciphertexts.back(), 40973, 7342553, expected);
             }
             scratch_directory dir;
@@ -492,13 +500,13 @@ TEST(etape3, refuses_a_terminal_as_settings_file) {
 // every byte, and the status must be 0.
 TEST(etape3, writes_everything_to_a_non_blocking_pipe_with_a_slow_reader) {
     scratch_directory dir;
-    const std::vector<std::int64_t> ciphertexts(3000, 3);
+    const std::vector<std::int64_t> ciphertexts(3000, 5127299);  // 'L'
     write_file(dir.work() / "Etape4.bin", records(ciphertexts));
     std::string expected;
     for (const auto c : ciphertexts)
         reference::decrypt(c, 40973, 7342553, expected);
     const auto got = testing_support::run_with_non_blocking_pipes(
-        dir, "etape3", {"-n", "7342553", "-d", "40973"}, "");
+        dir, "etape3", {"-n", "7342553", "-d", "40973", "Etape4.bin"}, "");
     EXPECT_EQ(got.status, 0);
     EXPECT_EQ(got.err, "");
     EXPECT_EQ(got.out.size(), expected.size());
@@ -506,5 +514,152 @@ TEST(etape3, writes_everything_to_a_non_blocking_pipe_with_a_slow_reader) {
 }
 
 #endif
+
+// The ciphertexts of bytes under the exercise's key, n = 7342553, e = 3715013.
+std::vector<std::int64_t> exercise_ciphertexts(const std::string& text) {
+    std::vector<std::int64_t> values;
+    std::string unused;
+    for (const unsigned char m : text)
+        values.push_back(reference::power(m, 3715013, 7342553, unused));
+    return values;
+}
+
+struct warning_case {
+    const char* name;
+    std::vector<std::int64_t> ciphertexts;
+    const char* args;
+    const char* err;  // standard error, whole
+};
+
+const warning_case warning_cases[] = {
+    {.name = "right_key",
+     .ciphertexts = exercise_ciphertexts("Bonjour"),
+     .args = "-d 40973",
+     .err = ""},
+    {.name = "wrong_d",
+     .ciphertexts = exercise_ciphertexts("Bonjour"),
+     .args = "-d 40975",
+     .err = "etape3: warning: results that are not bytes (from 0 to 255): 7 of 7, the first in "
+            "record 1; is d the private exponent of this n?\n"},
+    {.name = "minus_one_and_two_to_the_forty",
+     .ciphertexts = {exercise_ciphertexts("A")[0], -1, std::int64_t{1} << 40},
+     .args = "-d 40973",
+     // (-1)^40973 is -1; 2^40 squared is 2^80, which wraps to 0, so m = 0.
+     .err = "etape3: warning: results that are not bytes (from 0 to 255): 1 of 3, the first in "
+            "record 2; is d the private exponent of this n?\n"
+            "etape3: warning: records that are not ciphertexts of this key (below 0, or not "
+            "below n = 7342553): 2 of 3, the first is record 2, c = -1; they were decrypted as "
+            "they are, without reduction\n"},
+    {.name = "quietly_too",
+     .ciphertexts = {-1},
+     .args = "-q -d 40973",
+     .err = "etape3: warning: results that are not bytes (from 0 to 255): 1 of 1, the first in "
+            "record 1; is d the private exponent of this n?\n"
+            "etape3: warning: records that are not ciphertexts of this key (below 0, or not "
+            "below n = 7342553): 1 of 1, the first is record 1, c = -1; they were decrypted as "
+            "they are, without reduction\n"},
+};
+
+class etape3_warnings : public testing::TestWithParam<warning_case> {};
+
+// The output stays what the arithmetic gives, and the status 0; the warning
+// comes once, at the end.
+TEST_P(etape3_warnings, tell_a_wrong_key_and_records_it_did_not_encrypt) {
+    const warning_case& c = GetParam();
+    scratch_directory dir;
+    write_file(dir.work() / "Etape4.bin", records(c.ciphertexts));
+    std::string expected;
+    for (const std::int64_t ciphertext : c.ciphertexts) {
+        std::string trace;
+        const std::int64_t d = std::string(c.args).ends_with("40975") ? 40975 : 40973;
+        reference::decrypt(ciphertext, d, 7342553, trace);
+        expected += std::string(c.args).starts_with("-q") ? trace.substr(trace.size() - 1) : trace;
+    }
+    const auto got = dir.run("etape3", std::string("-n 7342553 ") + c.args);
+    EXPECT_EQ(got.status, 0);
+    EXPECT_TRUE(got.out == expected);
+    EXPECT_EQ(got.err, c.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, etape3_warnings, testing::ValuesIn(warning_cases), case_name);
+
+#ifndef _WIN32
+struct unread_input_case {
+    const char* name;
+    const char* command;  // etape3 is $E; Etape4.bin holds one record
+    bool warned;
+};
+
+const unread_input_case unread_input_cases[] = {
+    {.name = "pipe", .command = "printf x | $E", .warned = true},
+    {.name = "regular_file", .command = "$E < Etape4.bin", .warned = true},
+    {.name = "null_device", .command = "$E < /dev/null", .warned = false},
+    {.name = "closed", .command = "$E <&-", .warned = false},
+    {.name = "pipe_read_as_the_input", .command = "cat Etape4.bin | $E -", .warned = false},
+    {.name = "pipe_read_as_the_settings",
+     .command = "printf 'n = 100\\n' | $E -c -",
+     .warned = false},
+    {.name = "file_named", .command = "printf x | $E Etape4.bin", .warned = false},
+};
+
+class etape3_unread_input : public testing::TestWithParam<unread_input_case> {};
+
+// Without FILE, etape3 decrypts Etape4.bin even when something is piped to
+// it: it says so, since the user most likely meant the pipe.
+TEST_P(etape3_unread_input, is_told_when_it_holds_data) {
+    const unread_input_case& c = GetParam();
+    scratch_directory dir;
+    write_file(dir.work() / "Etape4.bin", records({7}));
+    std::string command = c.command;
+    command.replace(command.find("$E"), 2,
+                    testing_support::program_command("etape3") + " -n 100 -d 1");
+    EXPECT_EQ(dir.execute("(" + command + ") > ../out 2> ../err"), 0);
+    EXPECT_EQ(read_file(dir.root() / "out"), "d = 0, nb = 49, resultat = 7\n\x07");
+    EXPECT_EQ(read_file(dir.root() / "err"),
+              c.warned ? "etape3: warning: standard input was not read, since etape3 decrypts "
+                         "Etape4.bin when no file is named; give - to decrypt standard input\n"
+                       : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, etape3_unread_input, testing::ValuesIn(unread_input_cases),
+                         case_name);
+#endif
+
+// A letter of two bytes is two records: the explanation tells the first as
+// the start of a letter, and shows the letter at the second.
+TEST(etape3, explains_each_record_and_shows_a_letter_cut_over_two_records) {
+    scratch_directory dir;
+    write_file(dir.work() / "Etape4.bin", records(exercise_ciphertexts("\xC3\xA9\n")));
+    const testing_support::scoped_environment utf8({{"LC_ALL", std::string("C.UTF-8")}});
+    const auto got = dir.run("etape3", "--explain -n 7342553 -d 40973");
+    EXPECT_EQ(got.status, 0);
+    EXPECT_EQ(got.err, "");
+    for (const char* part :
+         {"Record 1: c = ", "d = 40973 = 1010000000001101 in binary, n = 7342553",
+          "     1    1  1 * ", "m = 195: the byte 0xC3, the first byte of a letter in UTF-8",
+          "Record 2: ", "m = 169: the byte 0xA9, the last byte of the letter '\xC3\xA9' U+00E9",
+          "Record 3: ", "m = 10: the byte '\\n'"}) {
+        EXPECT_NE(got.out.find(part), std::string::npos) << "no " << part << " in\n" << got.out;
+    }
+    // Every number of the plain trace appears in the explanation.
+    std::string trace;
+    reference::power(exercise_ciphertexts("\xC3")[0], 40973, 7342553, trace);
+    for (std::size_t at = 0; (at = trace.find("nb = ", at)) != std::string::npos;) {
+        at += 5;
+        const std::string nb = trace.substr(at, trace.find(',', at) - at);
+        EXPECT_NE(got.out.find("mod n = " + nb), std::string::npos) << nb;
+    }
+}
+
+TEST(etape3, refuses_quiet_and_explain_together) {
+    scratch_directory dir;
+    write_file(dir.work() / "Etape4.bin", records({65}));
+    const auto got = dir.run("etape3", "-q --explain -n 10 -d 1");
+    EXPECT_EQ(got.status, 2);
+    EXPECT_EQ(got.out, "");
+    EXPECT_EQ(got.err,
+              "etape3: --quiet and --explain cannot be used together: the one writes no trace, "
+              "the other explains it\n");
+}
 
 }  // namespace

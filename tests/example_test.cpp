@@ -34,4 +34,32 @@ TEST(example, decrypts_to_its_sentence) {
     EXPECT_EQ(got.out, expected);
 }
 
+// The README shows the start of this output first: every stretch of it
+// between "..." lines is found in the real output, in order.
+TEST(example, is_what_the_readme_shows_first) {
+    scratch_directory dir;
+    const auto built = testing_support::program_path("etape3").parent_path();
+    for (const char* file : {"Etape4.bin", "etape3.conf"}) {
+        std::filesystem::copy_file(built / "example" / file, dir.work() / file);
+    }
+    const std::string readme = read_file(built / "docs" / "README.md");
+    const auto start = readme.find("```\n");
+    ASSERT_NE(start, std::string::npos);
+    const std::string excerpt =
+        readme.substr(start + 4, readme.find("```", start + 4) - (start + 4));
+    const std::string out = dir.run("etape3", "").out;
+    std::size_t at = 0;
+    for (std::size_t from = 0; from < excerpt.size();) {
+        std::size_t end = excerpt.find("...\n", from);
+        if (end == std::string::npos) end = excerpt.size();
+        const std::string stretch = excerpt.substr(from, end - from);
+        // The first stretch starts the output.
+        const std::size_t found = from == 0 ? (out.starts_with(stretch) ? 0 : std::string::npos)
+                                            : out.find(stretch, at);
+        ASSERT_NE(found, std::string::npos) << "not in the output, in this order:\n" << stretch;
+        at = found + stretch.size();
+        from = end + 4;
+    }
+}
+
 }  // namespace

@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "record.hpp"
@@ -92,6 +94,40 @@ inline std::string program_command(const std::string& name) {
     return shell_quoted(program_path(name));
 #endif
 }
+
+// Sets environment variables for the programs that a test runs, and puts
+// them back as they were when it ends.
+class scoped_environment {
+  public:
+    explicit scoped_environment(std::vector<std::pair<std::string, std::string>> values) {
+        for (const auto& [name, value] : values) {
+            const char* before = std::getenv(name.c_str());
+            saved_.emplace_back(name, before ? std::optional<std::string>(before) : std::nullopt);
+            set(name, value);
+        }
+    }
+    ~scoped_environment() {
+        for (const auto& [name, value] : saved_)
+            set(name, value.value_or(""));
+    }
+    scoped_environment(const scoped_environment&) = delete;
+    scoped_environment& operator=(const scoped_environment&) = delete;
+
+  private:
+    // An empty value is as good as unset to the programs.
+    static void set(const std::string& name, const std::string& value) {
+#ifdef _WIN32
+        _putenv_s(name.c_str(), value.c_str());
+#else
+        if (value.empty()) {
+            unsetenv(name.c_str());
+        } else {
+            setenv(name.c_str(), value.c_str(), 1);
+        }
+#endif
+    }
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
 
 struct run_result {
     int status;

@@ -73,7 +73,7 @@ outcome<values> configure(const program_spec& program, const command_line& given
     const std::string file_name =
         is_named ? std::get<std::string>(named->value) : std::string(default_settings_file);
     const auto& operands = given_options.operands;
-    if (file_name == "-" && (program.reads_standard_input ||
+    if (file_name == "-" && ((program.reads_standard_input && operands.empty()) ||
                              std::find(operands.begin(), operands.end(), "-") != operands.end())) {
         return failure{exit_usage,
                        "standard input cannot be both the settings file and the input: give "

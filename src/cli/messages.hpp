@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "result.hpp"
+#include "text.hpp"
 
 namespace etape3 {
 
@@ -23,10 +24,6 @@ std::string shown_name(std::string_view name);
 
 // A file read as messages name it: "-" is standard input.
 std::string shown_input(std::string_view name);
-
-// The pattern with {0}, {1}, ... replaced by the values, in any order, so
-// that a message is one sentence and never a sum of fragments.
-std::string fill(std::string_view pattern, std::initializer_list<std::string_view> values);
 
 // The pattern with the limits of a usable key in place of {n_max},
 // {n_min_bytes}, {d_max}, {bits_min}, {bits_max} and {bits_default}, so

@@ -40,8 +40,8 @@ struct program_spec {
     std::string (*usage)();  // --help's text
     std::span<const option* const> options;
     std::size_t operands_max = 0;  // arguments that are not options
-    // Whether the program reads its input from standard input whatever the
-    // arguments; otherwise only an operand "-" makes it.
+    // Whether the program reads standard input when no operand names its
+    // input; an operand "-" always makes it.
     bool reads_standard_input = false;
 };
 

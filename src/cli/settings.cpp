@@ -24,6 +24,15 @@ std::string_view trim(std::string_view text) {
     return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
 
+// The line without a comment at its end: from a # after a blank.
+std::string_view without_comment(std::string_view line) {
+    for (std::size_t at = line.find('#'); at != std::string_view::npos; at = line.find('#', at + 1)) {
+        if (at > 0 && blanks.find(line[at - 1]) != std::string_view::npos)
+            return trim(line.substr(0, at));
+    }
+    return line;
+}
+
 std::string where(std::string_view file_name, std::size_t line) {
     return shown_input(file_name) + " line " + std::to_string(line);
 }
@@ -72,6 +81,7 @@ outcome<std::vector<given>> parse_settings(const program_spec& program, std::str
 
         line = trim(line);
         if (line.empty() || line.front() == '#') continue;
+        line = without_comment(line);
         const auto equals = line.find('=');
         if (equals == std::string_view::npos) {
             return bad_line(file_name, number,

@@ -1,5 +1,9 @@
 #include "decrypt.hpp"
 
+#include <string>
+
+#include "explain.hpp"
+
 namespace etape3 {
 
 namespace {
@@ -21,14 +25,23 @@ void each_record(record_reader& in, output_buffer& out, bool live, Decrypt&& dec
 
 }  // namespace
 
-void decrypt_records(record_reader& in, const key& k, output_buffer& out, decryption_output how) {
-    if (how.quiet) {
-        each_record(in, out, how.live,
-                    [&](std::int64_t ciphertext) { decrypt_record_quietly(ciphertext, k, out); });
-        return;
+record_findings decrypt_records(record_reader& in, const key& k, output_buffer& out,
+                                decryption_output how) {
+    record_findings found;
+    if (how.explain != nullptr) {
+        std::string text;
+        each_record(in, out, how.live, [&](std::int64_t ciphertext) {
+            text.clear();
+            found.note(ciphertext, how.explain->record(ciphertext, text), k);
+            out.write(text);
+        });
+        return found;
     }
-    record_decryptor decryptor(k, out);
-    each_record(in, out, how.live, [&](std::int64_t ciphertext) { decryptor.decrypt(ciphertext); });
+    record_decryptor decryptor(k, out, how.quiet);
+    each_record(in, out, how.live, [&](std::int64_t ciphertext) {
+        found.note(ciphertext, decryptor.decrypt(ciphertext), k);
+    });
+    return found;
 }
 
 }  // namespace etape3

@@ -42,59 +42,104 @@ inline char character(std::int64_t plaintext) {
     return static_cast<char>(static_cast<unsigned char>(plaintext & 0xFF));
 }
 
+// What the records say of the key, for the warnings at the end of a run.
+// Record numbers count from 1; a first one is 0 while there is none.
+struct record_findings {
+    std::uint64_t records = 0;
+    std::uint64_t not_bytes = 0;  // plaintexts below 0 or above 255
+    std::uint64_t first_not_byte = 0;
+    std::uint64_t not_ciphertexts = 0;  // ciphertexts below 0 or not below n
+    std::uint64_t first_not_ciphertext = 0;
+    std::int64_t first_not_ciphertext_value = 0;
+
+    void note(std::int64_t ciphertext, std::int64_t plaintext, const key& k) {
+        ++records;
+        if (static_cast<std::uint64_t>(plaintext) > 0xFF) [[unlikely]] {
+            if (not_bytes++ == 0) first_not_byte = records;
+        }
+        // A negative ciphertext is, as unsigned, above every modulus.
+        if (static_cast<std::uint64_t>(ciphertext) >=
+            static_cast<std::uint64_t>(k.n().value())) [[unlikely]] {
+            if (not_ciphertexts++ == 0) {
+                first_not_ciphertext = records;
+                first_not_ciphertext_value = ciphertext;
+            }
+        }
+    }
+};
+
 // Writes the record's trace and then its character at p, which has
-// trace.record_room() bytes, and returns their end.
-inline char* decrypt_record(char* p, std::int64_t ciphertext, const key& k, trace_writer& trace) {
+// trace.record_room() bytes; returns the plaintext.
+inline std::int64_t decrypt_record(char*& p, std::int64_t ciphertext, const key& k,
+                                   trace_writer& trace) {
     const auto line = [&](std::int64_t d, std::int64_t nb, std::int64_t resultat) {
         p = trace.line(p, d, nb, resultat);
     };
-    const char c = character(calculmodulo(ciphertext, k.d(), k.n(), line));
-    *p++ = c;
-    return p;
+    const std::int64_t plaintext = calculmodulo(ciphertext, k.d(), k.n(), line);
+    *p++ = character(plaintext);
+    return plaintext;
 }
 
-// Decrypts records one after another into an output buffer, copying the
-// output of a ciphertext seen before instead of computing it again.
+// Decrypts records one after another into an output buffer, with their
+// trace or without it, taking what a ciphertext seen before gave from a
+// memo instead of computing it again.
 class record_decryptor {
   public:
-    record_decryptor(const key& k, output_buffer& out) : key_(k), out_(out), trace_(k.d()) {}
+    record_decryptor(const key& k, output_buffer& out, bool quiet)
+        : key_(k), out_(out), trace_(k.d()), quiet_(quiet) {}
 
-    void decrypt(std::int64_t ciphertext) {
+    // The record's output; returns its plaintext.
+    std::int64_t decrypt(std::int64_t ciphertext) {
+        if (quiet_) return decrypt_quietly(ciphertext);
         // Every line of the record, then its character, in one stretch of the
         // buffer: a copy of it is what decrypting again would write.
         char* const start = out_.room(trace_.record_room());
-        if (const std::string_view known = memo_.find(ciphertext); !known.empty()) {
-            std::memcpy(start, known.data(), known.size());
-            out_.commit(start + known.size());
-            return;
+        if (const record_memo::entry* known = memo_.find(ciphertext)) {
+            std::memcpy(start, known->output.data(), known->output.size());
+            out_.commit(start + known->output.size());
+            return known->plaintext;
         }
-        char* const p = decrypt_record(start, ciphertext, key_, trace_);
+        char* p = start;
+        const std::int64_t plaintext = decrypt_record(p, ciphertext, key_, trace_);
         const auto size = static_cast<std::size_t>(p - start);
         assert(size <= trace_.record_room() && "a record beyond the room taken for it");
         out_.commit(p);
-        memo_.remember(ciphertext, {start, size});
+        memo_.remember(ciphertext, plaintext, {start, size});
+        return plaintext;
     }
 
   private:
+    // The character alone, with no trace formatted.
+    std::int64_t decrypt_quietly(std::int64_t ciphertext) {
+        if (const record_memo::entry* known = memo_.find(ciphertext)) {
+            out_.put(character(known->plaintext));
+            return known->plaintext;
+        }
+        const std::int64_t plaintext = calculmodulo(ciphertext, key_.d(), key_.n(), no_trace);
+        out_.put(character(plaintext));
+        memo_.remember(ciphertext, plaintext);
+        return plaintext;
+    }
+
     key key_;
     output_buffer& out_;
     trace_writer trace_;
     record_memo memo_;
+    bool quiet_;
 };
 
-// The character alone, with no trace formatted.
-inline void decrypt_record_quietly(std::int64_t ciphertext, const key& k, output_buffer& out) {
-    out.put(character(calculmodulo(ciphertext, k.d(), k.n(), no_trace)));
-}
+class explainer;
 
 struct decryption_output {
     bool live = false;   // flush after every record, as at a terminal
     bool quiet = false;  // the characters alone, without the trace
+    explainer* explain = nullptr;  // each record explained, in place of the trace
 };
 
 // Decrypts every record of `in` into `out`, in order, until the input ends,
 // a read fails or the output fails. What was decrypted is flushed before
 // each wait for input and, when live, after every record.
-void decrypt_records(record_reader& in, const key& k, output_buffer& out, decryption_output how);
+record_findings decrypt_records(record_reader& in, const key& k, output_buffer& out,
+                                decryption_output how);
 
 }  // namespace etape3

@@ -68,7 +68,8 @@ std::int64_t default_public_exponent(std::int64_t phi) {
     return 0;  // phi <= 2: no exponent at all, which n >= 256 rules out
 }
 
-outcome<key_pair> key_from_primes(std::int64_t p, std::int64_t q, std::optional<std::int64_t> e) {
+outcome<key_pair> key_from_primes(std::int64_t p, std::int64_t q, std::optional<std::int64_t> e,
+                                  private_modulo modulo) {
     for (const auto& [name, value] : {std::pair{"p", p}, std::pair{"q", q}}) {
         if (value < 2 || (value <= modulus_max / 2 && !is_prime(value))) {
             return refused(std::string(name) + " = " + std::to_string(value) +
@@ -82,7 +83,8 @@ outcome<key_pair> key_from_primes(std::int64_t p, std::int64_t q, std::optional<
         return refused("p and q are both " + std::to_string(p) +
                        ": p and q must be two distinct primes");
     }
-    key_pair k{p, q, p * q, (p - 1) * (q - 1), 0, 0};
+    const std::int64_t phi = (p - 1) * (q - 1);
+    key_pair k{p, q, p * q, phi, phi / gcd(p - 1, q - 1), 0, 0};
     if (k.n < modulus_min_for_bytes) {
         return refused("p * q = " + std::to_string(k.n) + " is too small: " + range_of_n());
     }
@@ -93,7 +95,8 @@ outcome<key_pair> key_from_primes(std::int64_t p, std::int64_t q, std::optional<
                        std::to_string(k.phi - 1) + ", below " + phi_text);
     }
     if (k.e % 2 == 0) return even_exponent(k.e);
-    const auto d = inverse(k.e, k.phi);
+    // e is coprime to phi exactly when it is to lambda: both have the same prime factors.
+    const auto d = inverse(k.e, modulo == private_modulo::lambda ? k.lambda : k.phi);
     if (!d) {
         return refused("e = " + std::to_string(k.e) + " is not coprime to " + phi_text +
                        " (both are multiples of " + std::to_string(gcd(k.e, k.phi)) +
@@ -111,7 +114,8 @@ std::int64_t random_key_exponent_max(int bits) {
     return bound % 2 == 0 ? bound - 1 : bound;
 }
 
-outcome<key_pair> random_key(int bits, std::optional<std::int64_t> e, const random_source& random) {
+outcome<key_pair> random_key(int bits, std::optional<std::int64_t> e, const random_source& random,
+                             private_modulo modulo) {
     if (e) {
         const std::int64_t most = random_key_exponent_max(bits);
         if (*e % 2 == 0) return even_exponent(*e);
@@ -149,7 +153,7 @@ outcome<key_pair> random_key(int bits, std::optional<std::int64_t> e, const rand
         if (source_failed) break;
         if (q == 0 || q == p) continue;
         // A given e that is not coprime to this phi(n): draw again.
-        if (auto k = key_from_primes(p, q, e); k.ok()) return k;
+        if (auto k = key_from_primes(p, q, e, modulo); k.ok()) return k;
     }
     if (source_failed) return failure{exit_failure, "the source of random numbers failed"};
     return refused("no key of " + std::to_string(bits) + " bits was found" +

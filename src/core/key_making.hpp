@@ -13,10 +13,15 @@ namespace etape3 {
 struct key_pair {
     std::int64_t p, q;
     std::int64_t n;    // p * q
-    std::int64_t phi;  // (p - 1)(q - 1)
-    std::int64_t e;    // the public exponent, coprime to phi
-    std::int64_t d;    // the private one: e * d = 1 modulo phi, 0 < d < phi
+    std::int64_t phi;     // (p - 1)(q - 1)
+    std::int64_t lambda;  // lcm(p - 1, q - 1), which divides phi
+    std::int64_t e;       // the public exponent, coprime to phi
+    std::int64_t d;       // the private one: e * d = 1 modulo phi, or modulo lambda
 };
+
+// What d is the inverse of e modulo: phi(n), as textbooks teach, or the
+// smaller lambda(n) that real RSA uses. Either d undoes e.
+enum class private_modulo { phi, lambda };
 
 // Exact for every 64-bit value: trial division, for numbers below 2^31 the
 // fastest exact test, where this is ever asked.
@@ -33,7 +38,8 @@ std::int64_t default_public_exponent(std::int64_t phi);
 
 // The key of primes p and q with e, or the default e when none is given;
 // refuses what cannot make a usable key, saying why and what is allowed.
-outcome<key_pair> key_from_primes(std::int64_t p, std::int64_t q, std::optional<std::int64_t> e);
+outcome<key_pair> key_from_primes(std::int64_t p, std::int64_t q, std::optional<std::int64_t> e,
+                                  private_modulo modulo = private_modulo::phi);
 
 // The largest public exponent that every key of random primes of `bits`
 // bits can take: below the smallest phi(n) of that size, and odd, since
@@ -48,6 +54,7 @@ using random_source = std::function<std::optional<std::uint64_t>(std::uint64_t)>
 // can take (even, below 3, above random_key_exponent_max) is refused before
 // any draw, with the same words on every run. When the source fails, the
 // search stops at once with a failure of status exit_failure.
-outcome<key_pair> random_key(int bits, std::optional<std::int64_t> e, const random_source& random);
+outcome<key_pair> random_key(int bits, std::optional<std::int64_t> e, const random_source& random,
+                             private_modulo modulo = private_modulo::phi);
 
 }  // namespace etape3

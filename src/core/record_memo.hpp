@@ -1,5 +1,5 @@
-// The whole output of ciphertexts already decrypted under the run's key,
-// copied for the records that repeat them. Textbook RSA gives a character
+// What ciphertexts already decrypted under the run's key gave, their
+// plaintext and their whole output, copied for the records that repeat them. Textbook RSA gives a character
 // the same ciphertext every time, so the file of a text holds at most 256
 // distinct ones. A record's output depends on its ciphertext and the key
 // alone, so a copy is exactly what decrypting it again would write.
@@ -21,28 +21,37 @@ class record_memo {
   public:
     static constexpr std::size_t bytes_max = std::size_t{1} << 20;
 
-    // What ciphertext's record wrote, or empty when it is not remembered.
-    std::string_view find(std::int64_t ciphertext) const {
+    // What decrypting a ciphertext gave: its plaintext and the output written
+    // for it, which is empty when only the plaintext was kept.
+    struct entry {
+        std::int64_t plaintext;
+        std::string_view output;
+    };
+
+    // The entry of ciphertext, or nullptr when it is not remembered.
+    const entry* find(std::int64_t ciphertext) const {
         for (std::size_t i = index(ciphertext);; i = (i + 1) % slot_count) {
             const slot& s = slots_[i];
-            if (s.size == 0) return {};
-            if (s.ciphertext == ciphertext) return {bytes_.get() + s.offset, s.size};
+            if (!s.used) return nullptr;
+            if (s.ciphertext == ciphertext) return &s.remembered;
         }
     }
 
-    // Remembers output (not empty) for ciphertext, not yet remembered, when
-    // there is room.
-    void remember(std::int64_t ciphertext, std::string_view output) {
+    // Remembers what ciphertext, not yet remembered, gave, when there is room.
+    void remember(std::int64_t ciphertext, std::int64_t plaintext, std::string_view output = {}) {
         if (entries_ >= entries_max || output.size() > bytes_max - used_) return;
-        // Not zeroed, so that its pages are only taken as they fill.
-        if (!bytes_) bytes_.reset(new char[bytes_max]);
-        std::memcpy(bytes_.get() + used_, output.data(), output.size());
+        std::string_view kept;
+        if (!output.empty()) {
+            // Not zeroed, so that its pages are only taken as they fill.
+            if (!bytes_) bytes_.reset(new char[bytes_max]);
+            std::memcpy(bytes_.get() + used_, output.data(), output.size());
+            kept = {bytes_.get() + used_, output.size()};
+            used_ += output.size();
+        }
         std::size_t i = index(ciphertext);
-        while (slots_[i].size != 0)
+        while (slots_[i].used)
             i = (i + 1) % slot_count;
-        slots_[i] = {ciphertext, static_cast<std::uint32_t>(used_),
-                     static_cast<std::uint32_t>(output.size())};
-        used_ += output.size();
+        slots_[i] = {ciphertext, true, {plaintext, kept}};
         ++entries_;
     }
 
@@ -52,8 +61,8 @@ class record_memo {
 
     struct slot {
         std::int64_t ciphertext = 0;
-        std::uint32_t offset = 0;
-        std::uint32_t size = 0;  // 0 for an empty slot
+        bool used = false;
+        entry remembered = {};
     };
 
     static std::size_t index(std::int64_t ciphertext) {

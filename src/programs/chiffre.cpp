@@ -13,6 +13,7 @@
 #include "programs.hpp"
 #include "record.hpp"
 #include "run.hpp"
+#include "text.hpp"
 
 namespace etape3 {
 namespace {
@@ -29,38 +30,93 @@ record_table encrypted_bytes(std::int64_t n, std::int64_t e) {
     return table;
 }
 
-result encrypt(const chiffre_settings& settings) {
-    if (platform::is_terminal(platform::standard_output)) {
-        return failure{exit_usage,
-                       "standard output is a terminal; redirect it to a file: chiffre ... < text > "
-                       "Etape4.bin"};
-    }
-    // Encrypting into the input would read its own records, without end.
-    if (platform::same_file(platform::standard_input, platform::standard_output))
-        return failure{exit_failure, "standard input: input file is output file"};
+struct text_input {
+    std::string shown;  // as messages name it
+    int fd;
+};
 
-    const record_table table = encrypted_bytes(settings.n, settings.e);
-    descriptor_sink sink(platform::standard_output);
-    output_buffer out(sink);
+outcome<text_input> open_text(const chiffre_settings& settings) {
+    const std::string name = settings.input.value_or("-");
+    if (name == "-") return text_input{shown_input(name), platform::standard_input};
+    const auto opened = platform::open_for_reading(name);
+    if (!opened.ok()) return system_failure(shown_input(name), opened.error);
+    return text_input{shown_input(name), opened.value};
+}
+
+// Encrypts everything from `from` into out; the outcome of reading.
+result encrypt_into(const text_input& from, const record_table& table, output_buffer& out) {
     // On the heap: the programs run with a small stack.
     constexpr std::size_t text_max = std::size_t{1} << 14;
     const auto text = std::make_unique<unsigned char[]>(text_max);
     for (;;) {
         out.flush();  // before waiting for more text
-        if (out.failed()) break;
-        const auto got = platform::read_some(platform::standard_input, text.get(), text_max);
-        if (!got.ok()) {
-            if (auto written = finish_output(out); !written.ok()) return written;
-            return system_failure("standard input", got.error);
-        }
-        if (got.value == 0) break;
+        if (out.failed()) return done{};
+        const auto got = platform::read_some(from.fd, text.get(), text_max);
+        if (!got.ok()) return system_failure(from.shown, got.error);
+        if (got.value == 0) return done{};
         for (std::size_t i = 0; i < got.value; ++i) {
             char* p = out.room(record_size);
             std::memcpy(p, table[text[i]].data(), record_size);
             out.commit(p + record_size);
         }
     }
-    return finish_output(out);
+}
+
+// The records into a file named by -o: replaced whole, once all the text
+// is encrypted, or left as it was.
+result encrypt_to_file(const text_input& from, const record_table& table,
+                       const std::string& path) {
+    const std::string shown = shown_name(path);
+    // Encrypting into the input would read its own records, without end.
+    if (platform::is_file_at(from.fd, path))
+        return failure{exit_failure, fill("{0}: input file is output file", {from.shown})};
+    auto started = platform::start_file(path, platform::new_file::replacing);
+    if (!started.ok()) return system_failure(shown, started.error);
+    platform::file_in_writing& file = started.value;
+    descriptor_sink sink(file.fd);
+    output_buffer out(sink);
+    const result read = encrypt_into(from, table, out);
+    out.flush();
+    if (out.failed()) {
+        platform::abandon_file(file);
+        return system_failure(shown, out.error());
+    }
+    if (!read.ok()) {
+        platform::abandon_file(file);
+        return read;
+    }
+    if (const int error = platform::finish_file(file); error != 0)
+        return system_failure(shown, error);
+    return done{};
+}
+
+result encrypt_to_standard_output(const text_input& from, const record_table& table) {
+    if (platform::is_terminal(platform::standard_output)) {
+        return failure{exit_usage,
+                       "standard output is a terminal; give -o Etape4.bin, or redirect it to a "
+                       "file: chiffre ... < text > Etape4.bin"};
+    }
+    // Encrypting into the input would read its own records, without end.
+    if (platform::same_file(from.fd, platform::standard_output))
+        return failure{exit_failure, fill("{0}: input file is output file", {from.shown})};
+    descriptor_sink sink(platform::standard_output);
+    output_buffer out(sink);
+    const result read = encrypt_into(from, table, out);
+    // What was encrypted is written out before a read error is reported.
+    if (auto written = finish_output(out); !written.ok()) return written;
+    return read;
+}
+
+result encrypt(const chiffre_settings& settings) {
+    const auto opened = open_text(settings);
+    if (!opened.ok()) return opened.error();
+    const text_input& from = opened.value();
+    const record_table table = encrypted_bytes(settings.n, settings.e);
+    const result ended = settings.output && *settings.output != "-"
+                             ? encrypt_to_file(from, table, *settings.output)
+                             : encrypt_to_standard_output(from, table);
+    if (from.fd != platform::standard_input) platform::close_descriptor(from.fd);
+    return ended;
 }
 
 }  // namespace

@@ -13,21 +13,31 @@
 #include "platform.hpp"
 #include "programs.hpp"
 #include "run.hpp"
+#include "text.hpp"
 
 namespace etape3 {
 namespace {
 
-std::string settings_text(const key_pair& k) {
+std::string settings_text(const key_pair& k, private_modulo modulo) {
     const auto number = [](std::int64_t v) { return std::to_string(v); };
-    return "# A key for etape3 and chiffre, made by cle.\n"
-           "# p = " +
-           number(k.p) + " and q = " + number(k.q) +
-           " are its primes; phi(n) = (p - 1)(q - 1) = " + number(k.phi) +
-           ".\n"
-           "# n and e are the public key; d, with e * d = 1 modulo phi(n), is the private "
-           "exponent.\n"
-           "n = " +
-           number(k.n) + "\ne = " + number(k.e) + "\nd = " + number(k.d) + "\n";
+    const bool lambda = modulo == private_modulo::lambda;
+    std::string text = "# A key for etape3 and chiffre, made by cle.\n";
+    text += fill("# p = {0} and q = {1} are its primes; phi(n) = (p - 1)(q - 1) = {2}.\n",
+                 {number(k.p), number(k.q), number(k.phi)});
+    if (lambda) text += fill("# lambda(n) = lcm(p - 1, q - 1) = {0}.\n", {number(k.lambda)});
+    text += lambda ? "# n and e are the public key; d, with e * d = 1 modulo lambda(n), is the "
+                     "private exponent.\n"
+                   : "# n and e are the public key; d, with e * d = 1 modulo phi(n), is the "
+                     "private exponent.\n";
+    text += fill("n = {0}\ne = {1}\nd = {2}\n", {number(k.n), number(k.e), number(k.d)});
+    return text;
+}
+
+// What the students get: the key that decrypts, and nothing that would let
+// them make another.
+std::string students_text(const key_pair& k) {
+    return "# The key to decrypt Etape4.bin with etape3 -c, made by cle.\n" +
+           fill("n = {0}\nd = {1}\n", {std::to_string(k.n), std::to_string(k.d)});
 }
 
 // Uniform values from the operating system's random bytes, drawn into a
@@ -57,8 +67,12 @@ class system_random {
     int error_ = 0;
 };
 
+private_modulo modulo_of(const cle_settings& settings) {
+    return settings.lambda ? private_modulo::lambda : private_modulo::phi;
+}
+
 outcome<key_pair> chosen_key(const cle_settings& settings) {
-    const auto& [p, q, e, bits, output] = settings;
+    const auto& [p, q, e, bits, output, students, lambda] = settings;
     if (p.has_value() != q.has_value()) {
         return failure{exit_usage,
                        std::string(p ? "-p is given without -q" : "-q is given without -p") +
@@ -69,10 +83,11 @@ outcome<key_pair> chosen_key(const cle_settings& settings) {
             return failure{exit_usage,
                            "--bits is for random primes: give -p and -q, or --bits, not both"};
         }
-        return key_from_primes(*p, *q, e);
+        return key_from_primes(*p, *q, e, modulo_of(settings));
     }
     system_random random;
-    auto k = random_key(static_cast<int>(bits.value_or(random_bits_default)), e, std::ref(random));
+    auto k = random_key(static_cast<int>(bits.value_or(random_bits_default)), e, std::ref(random),
+                        modulo_of(settings));
     if (random.error() != 0)
         return system_failure("the operating system's random source", random.error());
     return k;
@@ -94,13 +109,34 @@ result write_new_file(const std::string& path, const std::string& text) {
     }
 }
 
+bool to_standard_output(const std::optional<std::string>& output) {
+    // "-o -" is standard output, as it is everywhere a file is named.
+    return !output || *output == "-";
+}
+
 result make_key(const cle_settings& settings) {
+    if (settings.students && (*settings.students == "-" ||
+                              (!to_standard_output(settings.output) &&
+                               *settings.students == *settings.output))) {
+        return failure{exit_usage,
+                       "--students needs a file of its own, apart from the key's: the students "
+                       "must not get p, q and e"};
+    }
     const auto k = chosen_key(settings);
     if (!k.ok()) return k.error();
-    const std::string text = settings_text(k.value());
-    // "-o -" is standard output, as it is everywhere a file is named.
-    if (settings.output && *settings.output != "-") return write_new_file(*settings.output, text);
-    return write_standard_output(text);
+    const std::string text = settings_text(k.value(), modulo_of(settings));
+    // The students' file first, so that it can be taken back when the key
+    // cannot be written: never one file of the pair without the other.
+    if (settings.students) {
+        if (auto written = write_new_file(*settings.students, students_text(k.value()));
+            !written.ok())
+            return written;
+    }
+    result written = to_standard_output(settings.output)
+                         ? write_standard_output(text)
+                         : write_new_file(*settings.output, text);
+    if (!written.ok() && settings.students) platform::remove_file(*settings.students);
+    return written;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,19 @@ void write_error_line(std::string_view line);
 // character device.
 bool is_terminal(int fd);
 
+// The value of an environment variable that is set and not empty, in UTF-8
+// on Windows too.
+std::optional<std::string> environment_variable(const char* name);
+
+// Whether text written to fd shows as UTF-8: a Windows console set to the
+// UTF-8 code page; elsewhere, and for files and pipes, what the locale's
+// variables (LC_ALL, then LC_CTYPE, then LANG) name.
+bool takes_utf8(int fd);
+
+// A pipe, a FIFO, a socket or a regular file: a stream that holds data,
+// unlike a terminal or the null device.
+bool is_pipe_or_file(int fd);
+
 // Paths are UTF-8 on Windows too, where they reach the system as UTF-16.
 
 // A descriptor open for reading. Opening a FIFO waits for its writer; a
@@ -52,12 +66,41 @@ sys_result<int> open_for_reading(const std::string& path);
 // The same, but never waits: a FIFO opens at once, writer or not.
 sys_result<int> open_without_waiting(const std::string& path);
 
-// Writes bytes into a new file at path that only its owner can read,
-// whole or not at all: into a temporary file beside it, flushed to disk,
-// then given its name without ever replacing a file. EEXIST when path
-// exists, EISDIR when it is or names a directory, ENODEV when it is a
-// device; the temporary file is removed on every failure.
+// A file being written whole or not at all: under a temporary name beside
+// its target, flushed to disk, and given the target's name only at the end.
+struct file_in_writing {
+    int fd = -1;
+    std::string path;       // the target
+    std::string temporary;  // empty when fd is the target itself: a device or a FIFO
+    bool replaces = false;
+};
+
+enum class new_file {
+    private_never_replacing,  // only its owner can read it; EEXIST when path exists
+    replacing,                // replaces a regular file at path; a device or FIFO is written
+};
+
+// Starts writing the file at path: EISDIR when path is or names a
+// directory; for a private file, EEXIST when path exists and ENODEV when
+// it is a device.
+sys_result<file_in_writing> start_file(const std::string& path, new_file kind);
+
+// Flushes the file to disk and gives it its name: 0, or the errno of the
+// failure, after which nothing is left of it. A private file never
+// replaces one made meanwhile (EEXIST).
+int finish_file(file_in_writing& file);
+
+// Closes the file and removes what was written of it.
+void abandon_file(file_in_writing& file);
+
+// Writes bytes into a new private file at path, whole or not at all.
 int write_new_private_file(const std::string& path, std::string_view bytes);
+
+// Removes the file at path.
+int remove_file(const std::string& path);
+
+// Whether fd is the regular file that path names.
+bool is_file_at(int fd, const std::string& path);
 
 void close_descriptor(int fd);
 

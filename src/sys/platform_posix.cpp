@@ -6,7 +6,9 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 
+#include "locale.hpp"
 #include "platform.hpp"
 
 namespace etape3::platform {
@@ -39,13 +41,6 @@ std::pair<std::string, std::string> split_path(const std::string& path) {
     return {path.substr(0, slash + 1), path.substr(slash + 1)};
 }
 
-// Writes bytes to fd and makes them durable, then closes it.
-int write_durably(int fd, std::string_view bytes) {
-    int error = write_all(fd, bytes.data(), bytes.size());
-    if (error == 0 && fsync(fd) != 0) error = errno;
-    if (close(fd) != 0 && error == 0) error = errno;
-    return error;
-}
 
 }  // namespace
 
@@ -78,6 +73,22 @@ bool is_terminal(int fd) {
     return isatty(fd) != 0;
 }
 
+std::optional<std::string> environment_variable(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0') return std::nullopt;
+    return std::string(value);
+}
+
+bool takes_utf8(int) {
+    return locale_is_utf8();
+}
+
+bool is_pipe_or_file(int fd) {
+    struct stat st;
+    return fstat(fd, &st) == 0 &&
+           (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || S_ISREG(st.st_mode));
+}
+
 sys_result<int> open_for_reading(const std::string& path) {
     return open_retrying(path, O_RDONLY);
 }
@@ -86,34 +97,108 @@ sys_result<int> open_without_waiting(const std::string& path) {
     return open_retrying(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
 }
 
-int write_new_private_file(const std::string& path, std::string_view bytes) {
-    if (path.empty()) return ENOENT;
-    if (path.back() == '/') return EISDIR;
+sys_result<file_in_writing> start_file(const std::string& path, new_file kind) {
+    if (path.empty()) return {{}, ENOENT};
+    if (path.back() == '/') return {{}, EISDIR};
+    const bool replacing = kind == new_file::replacing;
+    file_in_writing file{.fd = -1, .path = path, .temporary = {}, .replaces = replacing};
     struct stat existing;
-    if (lstat(path.c_str(), &existing) == 0) return S_ISDIR(existing.st_mode) ? EISDIR : EEXIST;
-    const auto [directory, name] = split_path(path);
-    // The temporary file is beside the new one, so that a link gives it its name.
-    std::string temporary;
-    sys_result<int> file{-1, EEXIST};
-    for (int attempt = 0; file.error == EEXIST && attempt < 1000; ++attempt) {
-        temporary = directory + "." + name + "." + std::to_string(getpid()) + "-" +
-                    std::to_string(attempt) + ".tmp";
-        file = open_retrying(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY, 0600);
+    mode_t mode = replacing ? 0666 : 0600;
+    if (lstat(path.c_str(), &existing) == 0) {
+        if (S_ISDIR(existing.st_mode)) return {{}, EISDIR};
+        if (!replacing) return {{}, EEXIST};
+        if (S_ISLNK(existing.st_mode)) {
+            // The file the link names is replaced, and the link kept.
+            char* const target = realpath(path.c_str(), nullptr);
+            if (target != nullptr) {
+                file.path = target;
+                std::free(target);
+                if (stat(file.path.c_str(), &existing) != 0) return {{}, errno};
+            } else if (errno != ENOENT) {
+                return {{}, errno};
+            }
+        }
+        if (S_ISDIR(existing.st_mode)) return {{}, EISDIR};
+        if (!S_ISREG(existing.st_mode) && !S_ISLNK(existing.st_mode)) {
+            const auto opened = open_retrying(file.path, O_WRONLY | O_NOCTTY);
+            if (!opened.ok()) return {{}, opened.error};
+            file.fd = opened.value;
+            return {file, 0};
+        }
+        if (S_ISREG(existing.st_mode)) mode = existing.st_mode & 07777;
     }
-    if (!file.ok()) return file.error;
-    int error = write_durably(file.value, bytes);
-    // link(2) never replaces a file: one made meanwhile gives EEXIST.
-    if (error == 0 && link(temporary.c_str(), path.c_str()) != 0) error = errno;
-    unlink(temporary.c_str());
+    const auto [directory, name] = split_path(file.path);
+    // The temporary file is beside the target, so that a link or a rename
+    // gives it its name.
+    sys_result<int> opened{-1, EEXIST};
+    for (int attempt = 0; opened.error == EEXIST && attempt < 1000; ++attempt) {
+        file.temporary = directory + "." + name + "." + std::to_string(getpid()) + "-" +
+                         std::to_string(attempt) + ".tmp";
+        opened = open_retrying(file.temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY,
+                               replacing ? 0666 : 0600);
+    }
+    if (!opened.ok()) return {{}, opened.error};
+    file.fd = opened.value;
+    // The mode of the file replaced, which the umask did not make.
+    if (replacing && mode != 0666) fchmod(file.fd, mode);
+    return {file, 0};
+}
+
+int finish_file(file_in_writing& file) {
+    if (file.temporary.empty()) {
+        const int error = close(file.fd) == 0 ? 0 : errno;
+        file.fd = -1;
+        return error;
+    }
+    int error = fsync(file.fd) == 0 ? 0 : errno;
+    if (close(file.fd) != 0 && error == 0) error = errno;
+    file.fd = -1;
     if (error == 0) {
-        // The new name itself made durable, where the system allows it.
-        if (const auto parent = open_retrying(directory.empty() ? "." : directory, O_RDONLY);
-            parent.ok()) {
-            fsync(parent.value);
-            close(parent.value);
+        // link(2) never replaces a file: one made meanwhile gives EEXIST.
+        if (file.replaces) {
+            if (rename(file.temporary.c_str(), file.path.c_str()) != 0) error = errno;
+        } else if (link(file.temporary.c_str(), file.path.c_str()) != 0) {
+            error = errno;
         }
     }
-    return error;
+    unlink(file.temporary.c_str());
+    if (error != 0) return error;
+    // The new name itself made durable, where the system allows it.
+    const std::string directory = split_path(file.path).first;
+    if (const auto parent = open_retrying(directory.empty() ? "." : directory, O_RDONLY);
+        parent.ok()) {
+        fsync(parent.value);
+        close(parent.value);
+    }
+    return 0;
+}
+
+void abandon_file(file_in_writing& file) {
+    if (file.fd >= 0) close(file.fd);
+    file.fd = -1;
+    if (!file.temporary.empty()) unlink(file.temporary.c_str());
+}
+
+int write_new_private_file(const std::string& path, std::string_view bytes) {
+    auto started = start_file(path, new_file::private_never_replacing);
+    if (!started.ok()) return started.error;
+    file_in_writing& file = started.value;
+    if (const int error = write_all(file.fd, bytes.data(), bytes.size()); error != 0) {
+        abandon_file(file);
+        return error;
+    }
+    return finish_file(file);
+}
+
+int remove_file(const std::string& path) {
+    return unlink(path.c_str()) == 0 ? 0 : errno;
+}
+
+bool is_file_at(int fd, const std::string& path) {
+    struct stat a;
+    struct stat b;
+    return fstat(fd, &a) == 0 && stat(path.c_str(), &b) == 0 && S_ISREG(a.st_mode) &&
+           a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 void close_descriptor(int fd) {

@@ -12,6 +12,7 @@
 #include <climits>
 #include <optional>
 
+#include "locale.hpp"
 #include "platform.hpp"
 #include "unicode.hpp"
 
@@ -104,20 +105,6 @@ class owner_only {
     SECURITY_ATTRIBUTES attributes_{};
 };
 
-int write_durably(HANDLE file, std::string_view bytes) {
-    int error = 0;
-    while (error == 0 && !bytes.empty()) {
-        DWORD done = 0;
-        const auto size = static_cast<DWORD>(bytes.size() < INT_MAX ? bytes.size() : INT_MAX);
-        if (WriteFile(file, bytes.data(), size, &done, nullptr) == 0)
-            error = errno_of(GetLastError());
-        bytes.remove_prefix(done);
-    }
-    if (error == 0 && FlushFileBuffers(file) == 0) error = errno_of(GetLastError());
-    CloseHandle(file);
-    return error;
-}
-
 // What stands at name, when something does: EISDIR, ENODEV or EEXIST.
 int existing(const std::wstring& name) {
     const HANDLE handle =
@@ -129,6 +116,7 @@ int existing(const std::wstring& name) {
     if (type != FILE_TYPE_DISK) return ENODEV;  // NUL, CON, COM1, also as nul.txt
     return is_directory(name) ? EISDIR : EEXIST;
 }
+
 
 }  // namespace
 
@@ -177,6 +165,27 @@ void write_error_line(std::string_view line) {
     write_all(2, text.data(), text.size());
 }
 
+std::optional<std::string> environment_variable(const char* name) {
+    const auto wide_name = wide(name);
+    if (!wide_name) return std::nullopt;
+    const wchar_t* value = _wgetenv(wide_name->c_str());
+    if (value == nullptr || *value == L'\0') return std::nullopt;
+    const std::wstring text(value);
+    return utf16_to_utf8(std::u16string(text.begin(), text.end()));
+}
+
+bool takes_utf8(int fd) {
+    if (is_terminal(fd)) return GetConsoleOutputCP() == CP_UTF8;
+    return locale_is_utf8();
+}
+
+bool is_pipe_or_file(int fd) {
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    const DWORD type = GetFileType(handle);
+    return type == FILE_TYPE_PIPE || type == FILE_TYPE_DISK;
+}
+
 bool is_terminal(int fd) {
     // _isatty is true for every character device, NUL included.
     const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
@@ -192,40 +201,115 @@ sys_result<int> open_without_waiting(const std::string& path) {
     return open_for_reading(path);
 }
 
-int write_new_private_file(const std::string& path, std::string_view bytes) {
-    if (path.empty()) return ENOENT;
-    if (path.back() == '/' || path.back() == '\\') return EISDIR;
+sys_result<file_in_writing> start_file(const std::string& path, new_file kind) {
+    if (path.empty()) return {{}, ENOENT};
+    if (path.back() == '/' || path.back() == '\\') return {{}, EISDIR};
     const auto name = wide(path);
-    if (!name) return EINVAL;
-    if (const int error = existing(*name); error != 0) return error;
+    if (!name) return {{}, EINVAL};
+    const bool replacing = kind == new_file::replacing;
+    file_in_writing file{.fd = -1, .path = path, .temporary = {}, .replaces = replacing};
+    const int error = existing(*name);
+    if (error == EISDIR || (!replacing && error != 0)) return {{}, error};
+    if (error == ENODEV) {
+        // NUL, CON, a pipe: written as they are.
+        const auto opened = open_wide(path, _O_WRONLY | _O_BINARY);
+        if (!opened.ok()) return {{}, opened.error};
+        file.fd = opened.value;
+        return {file, 0};
+    }
     const auto separator = name->find_last_of(L"/\\:");
     const std::wstring directory =
         separator == std::wstring::npos ? L"" : name->substr(0, separator + 1);
     const std::wstring base = separator == std::wstring::npos ? *name : name->substr(separator + 1);
     owner_only security;
     std::wstring temporary;
-    HANDLE file = INVALID_HANDLE_VALUE;
+    HANDLE handle = INVALID_HANDLE_VALUE;
     DWORD failure = ERROR_FILE_EXISTS;
     for (int attempt = 0;
-         file == INVALID_HANDLE_VALUE && failure == ERROR_FILE_EXISTS && attempt < 1000;
+         handle == INVALID_HANDLE_VALUE && failure == ERROR_FILE_EXISTS && attempt < 1000;
          ++attempt) {
         temporary = directory + L"." + base + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" +
                     std::to_wstring(attempt) + L".tmp";
-        file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, security.attributes(), CREATE_NEW,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE) failure = GetLastError();
+        handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0,
+                             replacing ? nullptr : security.attributes(), CREATE_NEW,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) failure = GetLastError();
     }
-    if (file == INVALID_HANDLE_VALUE) return errno_of(failure);
-    if (GetFileType(file) != FILE_TYPE_DISK) {
-        CloseHandle(file);
-        return ENODEV;
+    if (handle == INVALID_HANDLE_VALUE) return {{}, errno_of(failure)};
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+        CloseHandle(handle);
+        return {{}, ENODEV};
     }
-    int error = write_durably(file, bytes);
+    file.fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+    if (file.fd < 0) {
+        CloseHandle(handle);
+        DeleteFileW(temporary.c_str());
+        return {{}, EMFILE};
+    }
+    const auto units = utf16_to_utf8(std::u16string(temporary.begin(), temporary.end()));
+    file.temporary = units ? *units : std::string();
+    return {file, 0};
+}
+
+int finish_file(file_in_writing& file) {
+    if (file.temporary.empty()) {
+        const int error = _close(file.fd) == 0 ? 0 : errno;
+        file.fd = -1;
+        return error;
+    }
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(file.fd));
+    int error = FlushFileBuffers(handle) != 0 ? 0 : errno_of(GetLastError());
+    if (_close(file.fd) != 0 && error == 0) error = errno;
+    file.fd = -1;
+    const auto temporary = wide(file.temporary);
+    const auto name = wide(file.path);
     // Without MOVEFILE_REPLACE_EXISTING, a file made meanwhile is never replaced.
-    if (error == 0 && MoveFileExW(temporary.c_str(), name->c_str(), MOVEFILE_WRITE_THROUGH) == 0)
+    const DWORD how = MOVEFILE_WRITE_THROUGH | (file.replaces ? MOVEFILE_REPLACE_EXISTING : 0);
+    if (error == 0 && MoveFileExW(temporary->c_str(), name->c_str(), how) == 0)
         error = errno_of(GetLastError());
-    if (error != 0) DeleteFileW(temporary.c_str());
+    if (error != 0) DeleteFileW(temporary->c_str());
     return error;
+}
+
+void abandon_file(file_in_writing& file) {
+    if (file.fd >= 0) _close(file.fd);
+    file.fd = -1;
+    if (const auto temporary = wide(file.temporary); temporary && !temporary->empty())
+        DeleteFileW(temporary->c_str());
+}
+
+int write_new_private_file(const std::string& path, std::string_view bytes) {
+    auto started = start_file(path, new_file::private_never_replacing);
+    if (!started.ok()) return started.error;
+    file_in_writing& file = started.value;
+    if (const int error = write_all(file.fd, bytes.data(), bytes.size()); error != 0) {
+        abandon_file(file);
+        return error;
+    }
+    return finish_file(file);
+}
+
+int remove_file(const std::string& path) {
+    const auto name = wide(path);
+    if (!name) return EINVAL;
+    return DeleteFileW(name->c_str()) != 0 ? 0 : errno_of(GetLastError());
+}
+
+bool is_file_at(int fd, const std::string& path) {
+    const auto name = wide(path);
+    if (!name) return false;
+    const HANDLE handle =
+        CreateFileW(name->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    const int other = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY);
+    if (other < 0) {
+        CloseHandle(handle);
+        return false;
+    }
+    const bool same = same_file(fd, other);
+    _close(other);
+    return same;
 }
 
 void close_descriptor(int fd) {

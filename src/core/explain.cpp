@@ -1,0 +1,184 @@
+#include "explain.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "calculmodulo.hpp"
+#include "text.hpp"
+
+namespace etape3 {
+
+namespace {
+
+std::string hex(unsigned char byte) {
+    constexpr char digits[] = "0123456789ABCDEF";
+    return {'0', 'x', digits[byte >> 4], digits[byte & 15]};
+}
+
+std::string code_point(char32_t c) {
+    constexpr char digits[] = "0123456789ABCDEF";
+    std::string out = "U+";
+    int shift = 12;  // four digits at least
+    while (shift < 20 && (c >> (shift + 4)) != 0)
+        shift += 4;
+    for (; shift >= 0; shift -= 4)
+        out += digits[(c >> shift) & 15];
+    return out;
+}
+
+std::string binary(std::int64_t d) {
+    std::string out;
+    for (auto v = static_cast<std::uint64_t>(d); v != 0; v /= 2)
+        out += static_cast<char>('0' + v % 2);
+    std::reverse(out.begin(), out.end());
+    return out.empty() ? "0" : out;
+}
+
+// Characters on a terminal, counted by their UTF-8 lead bytes, for aligning.
+std::size_t width(std::string_view text) {
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+void pad(std::string& out, std::string_view text, std::size_t to) {
+    out += text;
+    out.append(to - std::min(to, width(text)), ' ');
+}
+
+void pad_left(std::string& out, std::string_view text, std::size_t to) {
+    out.append(to - std::min(to, width(text)), ' ');
+    out += text;
+}
+
+// The length of the UTF-8 sequence that lead starts, or 0.
+std::size_t sequence_length(unsigned char lead) {
+    if (lead >= 0xC2 && lead <= 0xDF) return 2;
+    if (lead >= 0xE0 && lead <= 0xEF) return 3;
+    if (lead >= 0xF0 && lead <= 0xF4) return 4;
+    return 0;
+}
+
+// The code point of a whole sequence, or nothing for an overlong form, a
+// surrogate or a value beyond U+10FFFF.
+std::optional<char32_t> decoded(const unsigned char* bytes, std::size_t size) {
+    char32_t c = bytes[0] & (0x7F >> size);
+    for (std::size_t i = 1; i < size; ++i)
+        c = (c << 6) | (bytes[i] & 0x3F);
+    constexpr char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < least[size] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return std::nullopt;
+    return c;
+}
+
+std::string ascii(unsigned char byte) {
+    switch (byte) {
+        case '\n':
+            return "'\\n'";
+        case '\t':
+            return "'\\t'";
+        case '\r':
+            return "'\\r'";
+        case '\'':
+            return "'\\''";
+        case '\\':
+            return "'\\\\'";
+        default:
+            if (byte >= 0x20 && byte < 0x7F) return {'\'', static_cast<char>(byte), '\''};
+            return hex(byte);
+    }
+}
+
+}  // namespace
+
+std::string byte_shower::show(unsigned char byte) {
+    if (byte < 0x80) {
+        have_ = need_ = 0;
+        return ascii(byte);
+    }
+    if (const std::size_t length = sequence_length(byte); length != 0) {
+        letter_[0] = byte;
+        have_ = 1;
+        need_ = length;
+        return fill(words_.letter_starts, {hex(byte)});
+    }
+    if (byte > 0xBF || have_ == 0) {
+        have_ = need_ = 0;
+        return hex(byte);
+    }
+    letter_[have_++] = byte;
+    if (have_ < need_) return fill(words_.letter_continues, {hex(byte)});
+    const auto letter = decoded(letter_, need_);
+    const std::size_t size = need_;
+    have_ = need_ = 0;
+    if (!letter) return hex(byte);
+    // C1 controls would act on the terminal rather than show.
+    std::string shown;
+    if (utf8_ && *letter >= 0xA0) {
+        shown += '\'';
+        shown.append(reinterpret_cast<const char*>(letter_), size);
+        shown += "' ";
+    }
+    shown += code_point(*letter);
+    return fill(words_.letter_ends, {hex(byte), shown});
+}
+
+std::int64_t explainer::record(std::int64_t ciphertext, std::string& out) {
+    if (number_++ == 0) out.append(words_.header).append("\n");
+    out += '\n';
+    out += fill(words_.record, {std::to_string(number_), std::to_string(ciphertext),
+                                std::to_string(d_), binary(d_), std::to_string(n_)});
+    out += '\n';
+
+    struct step {
+        std::string bit, resultat, nb, d;
+    };
+    std::vector<step> steps;
+    std::int64_t nb_before = ciphertext, resultat_before = 1, d_before = d_;
+    const auto trace = [&](std::int64_t d, std::int64_t nb, std::int64_t resultat) {
+        const bool multiplied = d_before % 2 == 1;
+        steps.push_back(
+            {multiplied ? "1" : "0",
+             multiplied ? std::to_string(resultat_before) + " * " + std::to_string(nb_before) +
+                              " mod n = " + std::to_string(resultat)
+                        : fill(words_.unchanged, {std::to_string(resultat)}),
+             std::to_string(nb_before) + "^2 mod n = " + std::to_string(nb), std::to_string(d)});
+        nb_before = nb, resultat_before = resultat, d_before = d;
+    };
+    const std::int64_t m = calculmodulo(ciphertext, d_, modulus(n_), trace);
+
+    std::size_t widths[] = {width(words_.step), width(words_.bit), width("resultat"), width("nb"),
+                            width("d")};
+    widths[0] = std::max(widths[0], std::to_string(steps.size()).size());
+    for (const step& s : steps) {
+        widths[2] = std::max(widths[2], width(s.resultat));
+        widths[3] = std::max(widths[3], width(s.nb));
+    }
+    const auto row = [&](std::string_view number, std::string_view bit, std::string_view resultat,
+                         std::string_view nb, std::string_view d) {
+        out += "  ";
+        pad_left(out, number, widths[0]);
+        out += "  ";
+        pad_left(out, bit, widths[1]);
+        out += "  ";
+        pad(out, resultat, widths[2]);
+        out += "  ";
+        pad(out, nb, widths[3]);
+        out += "  ";
+        out += d;
+        out += "\n";
+    };
+    row(words_.step, words_.bit, "resultat", "nb", "d");
+    for (std::size_t i = 0; i < steps.size(); ++i)
+        row(std::to_string(i + 1), steps[i].bit, steps[i].resultat, steps[i].nb, steps[i].d);
+
+    const auto low = static_cast<unsigned char>(m & 0xFF);
+    const std::string shown = shower_.show(low);
+    const bool byte = m >= 0 && m <= 255;
+    out += "  ";
+    out += fill(byte ? words_.plaintext : words_.not_byte, {std::to_string(m), shown});
+    out += '\n';
+    return m;
+}
+
+}  // namespace etape3

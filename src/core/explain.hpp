@@ -1,0 +1,63 @@
+// The decryption of a record written for a person to follow: each step of
+// square-and-multiply with the bit of d it reads and what it did, then the
+// plaintext and its byte shown visibly.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "modulus.hpp"
+
+namespace etape3 {
+
+// The words of the explanation, in the reader's language: patterns whose
+// values come in {0}, {1}, ...
+struct explain_words {
+    std::string header;            // once, before the first record
+    std::string record;            // {0} its number, {1} c, {2} d, {3} d in binary, {4} n
+    std::string step;              // the heading of the steps' column
+    std::string bit;               // the heading of the bits' column
+    std::string unchanged;         // {0} resultat, kept at a bit 0
+    std::string plaintext;         // {0} m, {1} its byte shown
+    std::string not_byte;          // {0} m, {1} its low byte shown
+    std::string letter_starts;     // {0} the byte, first of a UTF-8 letter
+    std::string letter_continues;  // {0} the byte, inside a UTF-8 letter
+    std::string letter_ends;       // {0} the byte, {1} the letter it ends
+};
+
+// A byte as a reader can see it: 'A', '\n', 0x00. Bytes of a UTF-8 letter
+// cut over several records are told as such, and the letter is shown once
+// its last byte comes: in UTF-8 when the reader's terminal takes it, else
+// by its code point alone.
+class byte_shower {
+  public:
+    byte_shower(const explain_words& words, bool utf8) : words_(words), utf8_(utf8) {}
+    std::string show(unsigned char byte);
+
+  private:
+    const explain_words& words_;
+    bool utf8_;
+    unsigned char letter_[4] = {};
+    std::size_t have_ = 0, need_ = 0;  // bytes of the letter so far, and in all
+};
+
+// Explains records one after another, numbering them from 1.
+class explainer {
+  public:
+    explainer(explain_words words, std::int64_t n, std::int64_t d, bool utf8)
+        : words_(std::move(words)), n_(n), d_(d), shower_(words_, utf8) {}
+
+    // Appends the explanation of the next record to out, preceded by the
+    // header for the first; returns the record's plaintext.
+    std::int64_t record(std::int64_t ciphertext, std::string& out);
+
+  private:
+    explain_words words_;
+    std::int64_t n_, d_;
+    byte_shower shower_;
+    std::uint64_t number_ = 0;
+};
+
+}  // namespace etape3

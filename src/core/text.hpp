@@ -1,0 +1,32 @@
+// Sentences with their values in placeholders, so that a message is one
+// sentence, which a translator may reorder, and never a sum of fragments.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace etape3 {
+
+// The pattern with {0}, {1}, ... replaced by the values, in any order.
+inline std::string fill(std::string_view pattern, std::initializer_list<std::string_view> values) {
+    std::string out;
+    for (std::size_t at = 0; at < pattern.size();) {
+        const std::size_t open = pattern.find('{', at);
+        out.append(pattern.substr(at, open - at));
+        if (open == std::string_view::npos) break;
+        const std::size_t close = pattern.find('}', open);
+        const std::string_view index = pattern.substr(open + 1, close - open - 1);
+        if (close != std::string_view::npos && index.size() == 1 && index[0] >= '0' &&
+            static_cast<std::size_t>(index[0] - '0') < values.size()) {
+            out.append(values.begin()[index[0] - '0']);
+            at = close + 1;
+        } else {
+            out += '{';
+            at = open + 1;
+        }
+    }
+    return out;
+}
+
+}  // namespace etape3
