@@ -53,7 +53,7 @@ void repeated_ciphertext(benchmark::State& state, etape3::key k) {
     const auto values = ciphertexts(k, 64);
     discard_sink sink;
     etape3::output_buffer out(sink);
-    etape3::record_decryptor decryptor(k, out, false);
+    etape3::record_decryptor decryptor(k, out);
     for (const auto c : values)
         decryptor.decrypt(c);
     std::size_t i = 0;

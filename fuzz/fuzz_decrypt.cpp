@@ -20,7 +20,7 @@ namespace {
 void decrypt_and_compare(const etape3::key& k, const std::vector<std::int64_t>& ciphertexts) {
     testing_support::string_sink sink;
     etape3::output_buffer out(sink);
-    etape3::record_decryptor decryptor(k, out, false);
+    etape3::record_decryptor decryptor(k, out);
     std::string expected;
     for (const std::int64_t c : ciphertexts) {
         decryptor.decrypt(c);

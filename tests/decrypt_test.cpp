@@ -42,7 +42,7 @@ TEST(record_decryptor, writes_fresh_and_repeated_ciphertexts_as_the_model_does) 
         const etape3::key k = random_key(random);
         testing_support::string_sink sink;
         etape3::output_buffer out(sink);
-        etape3::record_decryptor decryptor(k, out, false);
+        etape3::record_decryptor decryptor(k, out);
         std::string expected;
         for (const std::int64_t ciphertext : repeating_ciphertexts(random, 40)) {
             decryptor.decrypt(ciphertext);
@@ -61,11 +61,12 @@ TEST(record_decryptor, writes_the_characters_alone_when_quiet) {
         const etape3::key k = random_key(random);
         testing_support::string_sink sink;
         etape3::output_buffer out(sink);
-        etape3::record_decryptor decryptor(k, out, true);
+        etape3::record_decryptor decryptor(k, out);
         std::string expected, trace;
         for (const std::int64_t ciphertext : repeating_ciphertexts(random, 40)) {
-            decryptor.decrypt(ciphertext);
-            expected += static_cast<char>(reference::power(ciphertext, k.d(), k.n().value(), trace));
+            decryptor.decrypt_quietly(ciphertext);
+            expected +=
+                static_cast<char>(reference::power(ciphertext, k.d(), k.n().value(), trace));
         }
         out.flush();
         ASSERT_EQ(sink.text, expected) << "n = " << k.n().value() << ", d = " << k.d();
@@ -75,7 +76,8 @@ TEST(record_decryptor, writes_the_characters_alone_when_quiet) {
 TEST(record_findings, counts_results_that_are_not_bytes_and_records_that_are_no_ciphertexts) {
     const etape3::key k = *etape3::key::usable(1000, 1);
     etape3::record_findings found;
-    for (const std::int64_t c : std::vector<std::int64_t>{65, 999, -1, std::int64_t{1} << 40, 1000, 7})
+    for (const std::int64_t c :
+         std::vector<std::int64_t>{65, 999, -1, std::int64_t{1} << 40, 1000, 7})
         found.note(c, c % 1000, k);
     EXPECT_EQ(found.records, 6u);
     // 999 and 2^40 % 1000 = 776 are above 255; -1 % 1000 is -1.

@@ -54,8 +54,8 @@ TEST(example, is_what_the_readme_shows_first) {
         if (end == std::string::npos) end = excerpt.size();
         const std::string stretch = excerpt.substr(from, end - from);
         // The first stretch starts the output.
-        const std::size_t found = from == 0 ? (out.starts_with(stretch) ? 0 : std::string::npos)
-                                            : out.find(stretch, at);
+        const std::size_t found =
+            from == 0 ? (out.starts_with(stretch) ? 0 : std::string::npos) : out.find(stretch, at);
         ASSERT_NE(found, std::string::npos) << "not in the output, in this order:\n" << stretch;
         at = found + stretch.size();
         from = end + 4;

@@ -54,7 +54,7 @@ constexpr option etape3_d = exponent("d", 'd', "the exponent d");
 constexpr option etape3_e = other_programs("e", "the public exponent e");
 constexpr option etape3_quiet{.name = "quiet", .letter = 'q', .long_name = "quiet"};
 constexpr option etape3_explain{.name = "explain", .long_name = "explain"};
-constexpr const option* etape3_options[] = {&etape3_n, &etape3_d,     &etape3_e,
+constexpr const option* etape3_options[] = {&etape3_n,      &etape3_d,     &etape3_e,
                                             &settings_file, &etape3_quiet, &etape3_explain};
 
 // Every byte value must be below n to come back from decryption unchanged.
@@ -280,9 +280,8 @@ outcome<chiffre_settings> chiffre_settings_of(const values& given) {
 }
 
 outcome<cle_settings> cle_settings_of(const values& given) {
-    return cle_settings{given.integer(cle_p),    given.integer(cle_q),
-                        given.integer(cle_e),    given.integer(cle_bits),
-                        given.text(cle_output),  given.text(cle_students),
+    return cle_settings{given.integer(cle_p),    given.integer(cle_q),   given.integer(cle_e),
+                        given.integer(cle_bits), given.text(cle_output), given.text(cle_students),
                         given.flag(cle_lambda)};
 }
 

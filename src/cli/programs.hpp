@@ -25,7 +25,7 @@ struct etape3_settings {
 };
 
 struct chiffre_settings {
-    std::int64_t n = 0, e = 0;  // n from modulus_min_for_bytes to modulus_max, e >= 1
+    std::int64_t n = 0, e = 0;          // n from modulus_min_for_bytes to modulus_max, e >= 1
     std::optional<std::string> input;   // a file, or "-"; nothing for standard input
     std::optional<std::string> output;  // a file, or "-"; nothing for standard output
 };

@@ -26,7 +26,8 @@ std::string_view trim(std::string_view text) {
 
 // The line without a comment at its end: from a # after a blank.
 std::string_view without_comment(std::string_view line) {
-    for (std::size_t at = line.find('#'); at != std::string_view::npos; at = line.find('#', at + 1)) {
+    for (std::size_t at = line.find('#'); at != std::string_view::npos;
+         at = line.find('#', at + 1)) {
         if (at > 0 && blanks.find(line[at - 1]) != std::string_view::npos)
             return trim(line.substr(0, at));
     }

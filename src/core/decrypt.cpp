@@ -37,10 +37,16 @@ record_findings decrypt_records(record_reader& in, const key& k, output_buffer& 
         });
         return found;
     }
-    record_decryptor decryptor(k, out, how.quiet);
-    each_record(in, out, how.live, [&](std::int64_t ciphertext) {
-        found.note(ciphertext, decryptor.decrypt(ciphertext), k);
-    });
+    record_decryptor decryptor(k, out);
+    if (how.quiet) {
+        each_record(in, out, how.live, [&](std::int64_t ciphertext) {
+            found.note(ciphertext, decryptor.decrypt_quietly(ciphertext), k);
+        });
+    } else {
+        each_record(in, out, how.live, [&](std::int64_t ciphertext) {
+            found.note(ciphertext, decryptor.decrypt(ciphertext), k);
+        });
+    }
     return found;
 }
 

@@ -58,8 +58,8 @@ struct record_findings {
             if (not_bytes++ == 0) first_not_byte = records;
         }
         // A negative ciphertext is, as unsigned, above every modulus.
-        if (static_cast<std::uint64_t>(ciphertext) >=
-            static_cast<std::uint64_t>(k.n().value())) [[unlikely]] {
+        if (static_cast<std::uint64_t>(ciphertext) >= static_cast<std::uint64_t>(k.n().value()))
+            [[unlikely]] {
             if (not_ciphertexts++ == 0) {
                 first_not_ciphertext = records;
                 first_not_ciphertext_value = ciphertext;
@@ -82,15 +82,13 @@ inline std::int64_t decrypt_record(char*& p, std::int64_t ciphertext, const key&
 
 // Decrypts records one after another into an output buffer, with their
 // trace or without it, taking what a ciphertext seen before gave from a
-// memo instead of computing it again.
+// memo instead of computing it again. One run uses one of the two ways.
 class record_decryptor {
   public:
-    record_decryptor(const key& k, output_buffer& out, bool quiet)
-        : key_(k), out_(out), trace_(k.d()), quiet_(quiet) {}
+    record_decryptor(const key& k, output_buffer& out) : key_(k), out_(out), trace_(k.d()) {}
 
-    // The record's output; returns its plaintext.
+    // The record's trace and character; returns its plaintext.
     std::int64_t decrypt(std::int64_t ciphertext) {
-        if (quiet_) return decrypt_quietly(ciphertext);
         // Every line of the record, then its character, in one stretch of the
         // buffer: a copy of it is what decrypting again would write.
         char* const start = out_.room(trace_.record_room());
@@ -108,8 +106,7 @@ class record_decryptor {
         return plaintext;
     }
 
-  private:
-    // The character alone, with no trace formatted.
+    // The character alone, with no trace formatted; returns the plaintext.
     std::int64_t decrypt_quietly(std::int64_t ciphertext) {
         if (const record_memo::entry* known = memo_.find(ciphertext)) {
             out_.put(character(known->plaintext));
@@ -121,18 +118,18 @@ class record_decryptor {
         return plaintext;
     }
 
+  private:
     key key_;
     output_buffer& out_;
     trace_writer trace_;
     record_memo memo_;
-    bool quiet_;
 };
 
 class explainer;
 
 struct decryption_output {
-    bool live = false;   // flush after every record, as at a terminal
-    bool quiet = false;  // the characters alone, without the trace
+    bool live = false;             // flush after every record, as at a terminal
+    bool quiet = false;            // the characters alone, without the trace
     explainer* explain = nullptr;  // each record explained, in place of the trace
 };
 

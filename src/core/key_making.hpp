@@ -12,7 +12,7 @@ namespace etape3 {
 
 struct key_pair {
     std::int64_t p, q;
-    std::int64_t n;    // p * q
+    std::int64_t n;       // p * q
     std::int64_t phi;     // (p - 1)(q - 1)
     std::int64_t lambda;  // lcm(p - 1, q - 1), which divides phi
     std::int64_t e;       // the public exponent, coprime to phi

@@ -1,8 +1,8 @@
 // What ciphertexts already decrypted under the run's key gave, their
-// plaintext and their whole output, copied for the records that repeat them. Textbook RSA gives a character
-// the same ciphertext every time, so the file of a text holds at most 256
-// distinct ones. A record's output depends on its ciphertext and the key
-// alone, so a copy is exactly what decrypting it again would write.
+// plaintext and their whole output, copied for the records that repeat them. Textbook RSA gives a
+// character the same ciphertext every time, so the file of a text holds at most 256 distinct ones.
+// A record's output depends on its ciphertext and the key alone, so a copy is exactly what
+// decrypting it again would write.
 #pragma once
 
 #include <bit>

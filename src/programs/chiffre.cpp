@@ -64,8 +64,7 @@ result encrypt_into(const text_input& from, const record_table& table, output_bu
 
 // The records into a file named by -o: replaced whole, once all the text
 // is encrypted, or left as it was.
-result encrypt_to_file(const text_input& from, const record_table& table,
-                       const std::string& path) {
+result encrypt_to_file(const text_input& from, const record_table& table, const std::string& path) {
     const std::string shown = shown_name(path);
     // Encrypting into the input would read its own records, without end.
     if (platform::is_file_at(from.fd, path))

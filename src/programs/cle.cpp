@@ -115,9 +115,9 @@ bool to_standard_output(const std::optional<std::string>& output) {
 }
 
 result make_key(const cle_settings& settings) {
-    if (settings.students && (*settings.students == "-" ||
-                              (!to_standard_output(settings.output) &&
-                               *settings.students == *settings.output))) {
+    if (settings.students &&
+        (*settings.students == "-" ||
+         (!to_standard_output(settings.output) && *settings.students == *settings.output))) {
         return failure{exit_usage,
                        "--students needs a file of its own, apart from the key's: the students "
                        "must not get p, q and e"};
@@ -132,9 +132,8 @@ result make_key(const cle_settings& settings) {
             !written.ok())
             return written;
     }
-    result written = to_standard_output(settings.output)
-                         ? write_standard_output(text)
-                         : write_new_file(*settings.output, text);
+    result written = to_standard_output(settings.output) ? write_standard_output(text)
+                                                         : write_new_file(*settings.output, text);
     if (!written.ok() && settings.students) platform::remove_file(*settings.students);
     return written;
 }

@@ -38,11 +38,11 @@ outcome<input> open_input(const etape3_settings& settings) {
 void warn_of(const record_findings& found, const key& k) {
     const std::string records = std::to_string(found.records);
     if (found.not_bytes > 0) {
-        warn(etape3_program.name,
-             fill("results that are not bytes (from 0 to 255): {0} of {1}, the first in record "
-                  "{2}; is d the private exponent of this n?",
-                  {std::to_string(found.not_bytes), records,
-                   std::to_string(found.first_not_byte)}));
+        warn(
+            etape3_program.name,
+            fill("results that are not bytes (from 0 to 255): {0} of {1}, the first in record "
+                 "{2}; is d the private exponent of this n?",
+                 {std::to_string(found.not_bytes), records, std::to_string(found.first_not_byte)}));
     }
     if (found.not_ciphertexts > 0) {
         warn(etape3_program.name,
@@ -77,11 +77,11 @@ result decrypt_file(const etape3_settings& settings) {
         explaining.emplace(explanation_words(), settings.k.n().value(), settings.k.d(),
                            platform::takes_utf8(platform::standard_output));
     }
-    const record_findings found = decrypt_records(
-        in, settings.k, out,
-        {.live = platform::is_terminal(platform::standard_output),
-         .quiet = settings.quiet,
-         .explain = explaining ? &*explaining : nullptr});
+    const record_findings found =
+        decrypt_records(in, settings.k, out,
+                        {.live = platform::is_terminal(platform::standard_output),
+                         .quiet = settings.quiet,
+                         .explain = explaining ? &*explaining : nullptr});
     close_input();
 
     // What was decrypted is written out before any read error is reported.

@@ -41,7 +41,6 @@ std::pair<std::string, std::string> split_path(const std::string& path) {
     return {path.substr(0, slash + 1), path.substr(slash + 1)};
 }
 
-
 }  // namespace
 
 int prepare_standard_streams() {

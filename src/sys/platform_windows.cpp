@@ -117,7 +117,6 @@ int existing(const std::wstring& name) {
     return is_directory(name) ? EISDIR : EEXIST;
 }
 
-
 }  // namespace
 
 int prepare_standard_streams() {
