@@ -13,7 +13,7 @@ namespace {
 
 failure usage_error(const program_spec& program, const std::string& problem) {
     return {exit_usage,
-            problem + "\nTry '" + std::string(program.name) + " --help' for more information."};
+            fill(tr("{0}\nTry '{1} --help' for more information."), {problem, program.name})};
 }
 
 // What a long option names: an option of the table, or --help or --version.
@@ -64,10 +64,12 @@ outcome<long_option> find_long(const program_spec& program, std::string_view typ
     const std::string shown = quoted("--" + std::string(typed));
     if (starting.size() > 1) {
         std::string candidates;
-        for (const long_option& l : starting)
-            candidates += (candidates.empty() ? "'--" : ", '--") + std::string(l.name) + "'";
-        return usage_error(program,
-                           fill("option {0} is ambiguous; it could be {1}", {shown, candidates}));
+        for (const long_option& l : starting) {
+            if (!candidates.empty()) candidates += ", ";
+            candidates += "'--" + std::string(l.name) + "'";
+        }
+        return usage_error(
+            program, fill(tr("option {0} is ambiguous; it could be {1}"), {shown, candidates}));
     }
     const auto nearest =
         std::min_element(all.begin(), all.end(), [&](const auto& a, const auto& b) {
@@ -75,9 +77,9 @@ outcome<long_option> find_long(const program_spec& program, std::string_view typ
         });
     if (edit_distance(typed, nearest->name) <= 2 && typed.size() > 2) {
         return usage_error(
-            program, fill("unknown option {0}; did you mean '--{1}'?", {shown, nearest->name}));
+            program, fill(tr("unknown option {0}; did you mean '--{1}'?"), {shown, nearest->name}));
     }
-    return usage_error(program, "unknown option " + shown);
+    return usage_error(program, fill(tr("unknown option {0}"), {shown}));
 }
 
 const option* find_short(const program_spec& program, char letter) {
@@ -100,7 +102,8 @@ class parser {
                 options_ended = true;
             } else if (options_ended || arg == "-" || !arg.starts_with("-")) {
                 if (parsed_.operands.size() >= program_.operands_max)
-                    return usage_error(program_, "unexpected argument " + quoted(arg));
+                    return usage_error(program_,
+                                       fill(tr("unexpected argument {0}"), {quoted(arg)}));
                 parsed_.operands.emplace_back(arg);
             } else if (auto done = arg.starts_with("--") ? long_form(arg) : short_forms(arg);
                        !done.ok()) {
@@ -132,7 +135,7 @@ class parser {
             const std::string shown = std::string("-") + letter;
             const option* o = find_short(program_, letter);
             if (o == nullptr && letter != 'h')
-                return usage_error(program_, "unknown option " + quoted(shown));
+                return usage_error(program_, fill(tr("unknown option {0}"), {quoted(shown)}));
             if (o == nullptr || o->kind == value_kind::flag) {
                 if (auto taken = take(o, true, shown, std::nullopt); !taken.ok()) return taken;
                 if (parsed_.what != command_line::request::run) return done{};
@@ -149,27 +152,28 @@ class parser {
     result take(const option* o, bool help, const std::string& shown,
                 std::optional<std::string_view> value) {
         if (o == nullptr || o->kind == value_kind::flag) {
-            if (value) return usage_error(program_, "option " + shown + " takes no value");
+            if (value) return usage_error(program_, fill(tr("option {0} takes no value"), {shown}));
             if (o == nullptr) {
                 parsed_.what = help ? command_line::request::help : command_line::request::version;
                 return done{};
             }
-            parsed_.options.push_back({o, true, "option " + shown});
+            parsed_.options.push_back({o, true, fill(tr("option {0}"), {shown})});
             return done{};
         }
         if (!value) {
             if (next_ >= args_.size())
-                return usage_error(program_, "option " + shown + " needs a value");
+                return usage_error(program_, fill(tr("option {0} needs a value"), {shown}));
             value = args_[next_++];
         }
         const bool twice = std::any_of(parsed_.options.begin(), parsed_.options.end(),
                                        [o](const given& g) { return g.what == o; });
         if (twice) {
             return usage_error(program_, o->names_settings_file
-                                             ? "the settings file is given twice"
-                                             : "option " + shown + " is given twice");
+                                             ? std::string(tr("the settings file is given twice"))
+                                             : fill(tr("option {0} is given twice"), {shown}));
         }
-        auto read = read_value(*o, *value, "option " + shown, "the value of option " + shown);
+        auto read = read_value(*o, *value, fill(tr("option {0}"), {shown}),
+                               fill(tr("the value of option {0}"), {shown}));
         if (!read.ok()) return read.error();
         parsed_.options.push_back(std::move(read.value()));
         return done{};

@@ -11,11 +11,6 @@ namespace etape3 {
 
 namespace {
 
-std::string range_text(const option& o) {
-    return std::string(o.name) + " must be from " + std::to_string(o.min) + " to " +
-           std::to_string(o.max);
-}
-
 // Why an integer given for o is not usable, when it is out of o's range.
 std::optional<failure> out_of_range(const given& g) {
     const std::int64_t* v = std::get_if<std::int64_t>(&g.value);
@@ -51,14 +46,21 @@ outcome<values> configure(const program_spec& program, const command_line& given
         const given* g = all.find(o);
         if (g == nullptr) {
             if (!o.required) continue;
-            std::string message = std::string(o.meaning) + " is missing: give -" +
-                                  std::string(1, o.letter) + " " + std::string(o.metavar);
-            if (o.in_settings_file) {
-                message += ", or a line '" + std::string(o.name) + " = " + std::string(o.metavar) +
-                           "' in " + shown_input(file_name) +
-                           (file ? "" : " (there is no such file here)");
+            const std::string letter(1, o.letter), min = std::to_string(o.min),
+                                                   max = std::to_string(o.max);
+            const std::string_view meaning = tr(o.meaning), metavar = tr(o.metavar);
+            if (!o.in_settings_file) {
+                return failure{exit_usage, fill(tr("{0} is missing: give -{1} {2}; {3} must be "
+                                                   "from {4} to {5}"),
+                                                {meaning, letter, metavar, o.name, min, max})};
             }
-            return failure{exit_usage, message + "; " + range_text(o)};
+            const std::string_view pattern =
+                file ? tr("{0} is missing: give -{1} {2}, or a line '{3} = {2}' in {4}; {3} must "
+                          "be from {5} to {6}")
+                     : tr("{0} is missing: give -{1} {2}, or a line '{3} = {2}' in {4} (there is "
+                          "no such file here); {3} must be from {5} to {6}");
+            return failure{exit_usage, fill(pattern, {meaning, letter, metavar, o.name,
+                                                      shown_input(file_name), min, max})};
         }
         if (auto refused = out_of_range(*g)) return *refused;
     }
@@ -76,8 +78,8 @@ outcome<values> configure(const program_spec& program, const command_line& given
     if (file_name == "-" && ((program.reads_standard_input && operands.empty()) ||
                              std::find(operands.begin(), operands.end(), "-") != operands.end())) {
         return failure{exit_usage,
-                       "standard input cannot be both the settings file and the input: give "
-                       "the settings in a file"};
+                       std::string(tr("standard input cannot be both the settings file and the "
+                                      "input: give the settings in a file"))};
     }
     auto file = read_settings_file(program, file_name, is_named);
     if (!file.ok()) return file.error();

@@ -83,7 +83,7 @@ std::string shown_name(std::string_view name) {
 }
 
 std::string shown_input(std::string_view name) {
-    return name == "-" ? "standard input" : shown_name(name);
+    return name == "-" ? std::string(tr("standard input")) : shown_name(name);
 }
 
 std::string with_limits(std::string_view pattern) {
@@ -102,7 +102,7 @@ std::string with_limits(std::string_view pattern) {
 }
 
 failure system_failure(std::string_view shown, int error, int status) {
-    return {status, std::string(shown) + ": " + platform::error_text(error)};
+    return {status, fill(tr("{0}: {1}"), {shown, platform::error_text(error)})};
 }
 
 }  // namespace etape3

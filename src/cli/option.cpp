@@ -28,12 +28,11 @@ std::string not_usable(const option& o, std::string_view value, std::string_view
     const std::string shown = value.size() > shown_max
                                   ? std::string(value.substr(0, shown_max)) + "..."
                                   : std::string(value);
-    const std::string allowed = !o.usable.empty()
-                                    ? with_limits(o.usable)
-                                    : std::string(o.meaning) + " must be from " +
-                                          std::to_string(o.min) + " to " + std::to_string(o.max);
-    return std::string(o.name) + " = " + shown + " from " + std::string(origin) +
-           " is not usable: " + allowed;
+    const std::string allowed =
+        !o.usable.empty() ? with_limits(tr(o.usable))
+                          : fill(tr("{0} must be from {1} to {2}"),
+                                 {tr(o.meaning), std::to_string(o.min), std::to_string(o.max)});
+    return fill(tr("{0} = {1} from {2} is not usable: {3}"), {o.name, shown, origin, allowed});
 }
 
 outcome<given> read_value(const option& o, std::string_view text, std::string origin,
@@ -48,7 +47,7 @@ outcome<given> read_value(const option& o, std::string_view text, std::string or
         case integer_syntax::not_integer:
             break;
     }
-    return failure{exit_usage, what + " " + quoted(text) + " is not a decimal integer"};
+    return failure{exit_usage, fill(tr("{0} {1} is not a decimal integer"), {what, quoted(text)})};
 }
 
 const given* values::find(const option& o) const {

@@ -11,16 +11,16 @@ constexpr option settings_file{.name = "config",
                                .letter = 'c',
                                .long_name = "config",
                                .kind = value_kind::text,
-                               .metavar = "FILE",
-                               .meaning = "the settings file",
+                               .metavar = translatable("FILE"),
+                               .meaning = translatable("the settings file"),
                                .names_settings_file = true};
 
 constexpr option modulus(std::int64_t min) {
     return {.name = "n",
             .letter = 'n',
             .kind = value_kind::integer,
-            .metavar = "MODULUS",
-            .meaning = "the modulus n",
+            .metavar = translatable("MODULUS"),
+            .meaning = translatable("the modulus n"),
             .min = min,
             .max = modulus_max,
             .required = true,
@@ -31,7 +31,7 @@ constexpr option exponent(std::string_view name, char letter, std::string_view m
     return {.name = name,
             .letter = letter,
             .kind = value_kind::integer,
-            .metavar = "EXPONENT",
+            .metavar = translatable("EXPONENT"),
             .meaning = meaning,
             .min = exponent_min,
             .max = exponent_max,
@@ -50,8 +50,8 @@ constexpr option other_programs(std::string_view name, std::string_view meaning)
 }
 
 constexpr option etape3_n = modulus(1);
-constexpr option etape3_d = exponent("d", 'd', "the exponent d");
-constexpr option etape3_e = other_programs("e", "the public exponent e");
+constexpr option etape3_d = exponent("d", 'd', translatable("the exponent d"));
+constexpr option etape3_e = other_programs("e", translatable("the public exponent e"));
 constexpr option etape3_quiet{.name = "quiet", .letter = 'q', .long_name = "quiet"};
 constexpr option etape3_explain{.name = "explain", .long_name = "explain"};
 constexpr const option* etape3_options[] = {&etape3_n,      &etape3_d,     &etape3_e,
@@ -59,10 +59,10 @@ constexpr const option* etape3_options[] = {&etape3_n,      &etape3_d,     &etap
 
 // Every byte value must be below n to come back from decryption unchanged.
 constexpr option chiffre_n = modulus(modulus_min_for_bytes);
-constexpr option chiffre_d = other_programs("d", "the private exponent d");
-constexpr option chiffre_e = exponent("e", 'e', "the exponent e");
+constexpr option chiffre_d = other_programs("d", translatable("the private exponent d"));
+constexpr option chiffre_e = exponent("e", 'e', translatable("the exponent e"));
 constexpr option chiffre_output{
-    .name = "o", .letter = 'o', .kind = value_kind::text, .metavar = "FILE"};
+    .name = "o", .letter = 'o', .kind = value_kind::text, .metavar = translatable("FILE")};
 constexpr const option* chiffre_options[] = {&chiffre_n, &chiffre_d, &chiffre_e, &settings_file,
                                              &chiffre_output};
 
@@ -71,10 +71,9 @@ constexpr option prime(std::string_view name, char letter) {
     return {.name = name,
             .letter = letter,
             .kind = value_kind::integer,
-            .metavar = "PRIME",
-            .usable =
-                "p and q must be two distinct primes, with p * q from {n_min_bytes} to "
-                "{n_max}"};
+            .metavar = translatable("PRIME"),
+            .usable = translatable("p and q must be two distinct primes, with p * q from "
+                                   "{n_min_bytes} to {n_max}")};
 }
 
 constexpr option cle_p = prime("p", 'p');
@@ -83,24 +82,27 @@ constexpr option cle_e{
     .name = "e",
     .letter = 'e',
     .kind = value_kind::integer,
-    .metavar = "EXPONENT",
-    .usable = "e must be from 2 to phi(n) - 1, and coprime to phi(n) = (p - 1)(q - 1)"};
+    .metavar = translatable("EXPONENT"),
+    .usable =
+        translatable("e must be from 2 to phi(n) - 1, and coprime to phi(n) = (p - 1)(q - 1)")};
 constexpr option cle_bits{.name = "bits",
                           .long_name = "bits",
                           .kind = value_kind::integer,
-                          .metavar = "BITS",
-                          .meaning = "the number of bits of n",
+                          .metavar = translatable("BITS"),
+                          .meaning = translatable("the number of bits of n"),
                           .min = random_bits_min,
                           .max = random_bits_max};
 constexpr option cle_output{
-    .name = "o", .letter = 'o', .kind = value_kind::text, .metavar = "FILE"};
+    .name = "o", .letter = 'o', .kind = value_kind::text, .metavar = translatable("FILE")};
 constexpr option cle_lambda{.name = "lambda", .long_name = "lambda"};
-constexpr option cle_students{
-    .name = "students", .long_name = "students", .kind = value_kind::text, .metavar = "FILE"};
+constexpr option cle_students{.name = "students",
+                              .long_name = "students",
+                              .kind = value_kind::text,
+                              .metavar = translatable("FILE")};
 constexpr const option* cle_options[] = {&cle_p,      &cle_q,      &cle_e,       &cle_bits,
                                          &cle_output, &cle_lambda, &cle_students};
 
-constexpr std::string_view etape3_usage =
+constexpr std::string_view etape3_usage = translatable(
     R"(Usage: etape3 [-n MODULUS] [-d EXPONENT] [-c FILE | --config FILE] [-q | --explain] [FILE]
        etape3 --help | --version
 
@@ -153,9 +155,9 @@ Exit status:
   1  the input could not be read, or the output could not be written, or
      the output is the input itself
   2  bad usage or settings: nothing was decrypted
-)";
+)");
 
-constexpr std::string_view chiffre_usage =
+constexpr std::string_view chiffre_usage = translatable(
     R"(Usage: chiffre [-n MODULUS] [-e EXPONENT] [-c FILE | --config FILE] [-o OUT] [FILE]
        chiffre --help | --version
 
@@ -192,9 +194,9 @@ Exit status:
   1  the text could not be read, or the output could not be written, or
      the output is the input
   2  bad usage or settings, or standard output is a terminal
-)";
+)");
 
-constexpr std::string_view cle_usage =
+constexpr std::string_view cle_usage = translatable(
     R"(Usage: cle [-p PRIME -q PRIME] [-e EXPONENT] [--bits BITS] [--lambda]
            [-o FILE] [--students FILE]
        cle --help | --version
@@ -234,16 +236,16 @@ Exit status:
   0  the key was made
   1  the key could not be written
   2  bad usage or numbers that make no key, or FILE exists: nothing written
-)";
+)");
 
 std::string etape3_help() {
-    return with_limits(etape3_usage);
+    return with_limits(tr(etape3_usage));
 }
 std::string chiffre_help() {
-    return with_limits(chiffre_usage);
+    return with_limits(tr(chiffre_usage));
 }
 std::string cle_help() {
-    return with_limits(cle_usage);
+    return with_limits(tr(cle_usage));
 }
 
 }  // namespace
@@ -256,11 +258,11 @@ const program_spec cle_program{"cle", cle_help, cle_options};
 outcome<etape3_settings> etape3_settings_of(const values& given) {
     const auto k =
         key::usable(given.integer(etape3_n).value_or(0), given.integer(etape3_d).value_or(0));
-    if (!k) return failure{exit_usage, "the key is not usable"};
+    if (!k) return failure{exit_usage, std::string(tr("the key is not usable"))};
     if (given.flag(etape3_quiet) && given.flag(etape3_explain)) {
         return failure{exit_usage,
-                       "--quiet and --explain cannot be used together: the one writes no "
-                       "trace, the other explains it"};
+                       std::string(tr("--quiet and --explain cannot be used together: "
+                                      "the one writes no trace, the other explains it"))};
     }
     std::optional<std::string> input;
     if (!given.operands().empty()) input = given.operands().front();
@@ -273,7 +275,7 @@ outcome<etape3_settings> etape3_settings_of(const values& given) {
 
 outcome<chiffre_settings> chiffre_settings_of(const values& given) {
     const auto n = given.integer(chiffre_n), e = given.integer(chiffre_e);
-    if (!n || !e) return failure{exit_usage, "the key is not usable"};
+    if (!n || !e) return failure{exit_usage, std::string(tr("the key is not usable"))};
     std::optional<std::string> input;
     if (!given.operands().empty()) input = given.operands().front();
     return chiffre_settings{*n, *e, std::move(input), given.text(chiffre_output)};

@@ -17,7 +17,7 @@ namespace {
 // Writes the failure's message, unless it has none, and gives its status.
 int report(std::string_view program, const failure& error) {
     if (!error.message.empty())
-        platform::write_error_line(std::string(program) + ": " + error.message);
+        platform::write_error_line(fill(tr("{0}: {1}"), {program, error.message}));
     return error.status;
 }
 
@@ -41,14 +41,14 @@ result start(const program_spec& program, std::span<const std::string> args,
 }  // namespace
 
 void warn(std::string_view program, std::string_view text) {
-    platform::write_error_line(std::string(program) + ": warning: " + std::string(text));
+    platform::write_error_line(fill(tr("{0}: warning: {1}"), {program, text}));
 }
 
 result finish_output(output_buffer& out) {
     out.flush();
     if (!out.failed()) return done{};
     if (platform::is_broken_pipe(out.error())) return failure{exit_failure, ""};
-    return system_failure("standard output", out.error());
+    return system_failure(tr("standard output"), out.error());
 }
 
 result write_standard_output(std::string_view text) {
@@ -61,7 +61,7 @@ result write_standard_output(std::string_view text) {
 int run_program(const program_spec& program, int argc, char** argv,
                 const std::function<result(const values&)>& work) {
     if (const int error = platform::prepare_standard_streams(); error != 0)
-        return report(program.name, system_failure("the null device", error));
+        return report(program.name, system_failure(tr("the null device"), error));
     const std::vector<std::string> all = platform::arguments(argc, argv);
     const std::span<const std::string> args(all.begin() + (all.empty() ? 0 : 1), all.end());
     const result ended = start(program, args, work);

@@ -35,14 +35,14 @@ std::string_view without_comment(std::string_view line) {
 }
 
 std::string where(std::string_view file_name, std::size_t line) {
-    return shown_input(file_name) + " line " + std::to_string(line);
+    return fill(tr("{0} line {1}"), {shown_input(file_name), std::to_string(line)});
 }
 
 failure bad_line(std::string_view file_name, std::size_t line, std::string_view problem) {
-    return {exit_usage, where(file_name, line) + ": " + std::string(problem)};
+    return {exit_usage, fill(tr("{0}: {1}"), {where(file_name, line), problem})};
 }
 
-// "n, d and e": the names a settings file may hold.
+// "n, d, e": the names a settings file may hold.
 std::string setting_names(const program_spec& program) {
     std::vector<std::string_view> names;
     for (const option* o : program.options) {
@@ -50,14 +50,14 @@ std::string setting_names(const program_spec& program) {
     }
     std::string text;
     for (std::size_t i = 0; i < names.size(); ++i) {
-        if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
+        if (i > 0) text += ", ";
         text += names[i];
     }
     return text;
 }
 
-failure file_failure(std::string_view shown, const std::string& problem) {
-    return {exit_usage, std::string(shown) + ": " + problem};
+failure file_failure(std::string_view shown, std::string_view problem) {
+    return {exit_usage, fill(tr("{0}: {1}"), {shown, problem})};
 }
 
 // A file that cannot be read is a usage error, unless the machine itself
@@ -85,8 +85,9 @@ outcome<std::vector<given>> parse_settings(const program_spec& program, std::str
         line = without_comment(line);
         const auto equals = line.find('=');
         if (equals == std::string_view::npos) {
-            return bad_line(file_name, number,
-                            "expected a setting 'name = value', found " + quoted(line));
+            return bad_line(
+                file_name, number,
+                fill(tr("expected a setting 'name = value', found {0}"), {quoted(line)}));
         }
         const std::string_view name = trim(line.substr(0, equals));
         const std::string_view value = trim(line.substr(equals + 1));
@@ -95,18 +96,18 @@ outcome<std::vector<given>> parse_settings(const program_spec& program, std::str
             [name](const option* o) { return o->in_settings_file && o->name == name; });
         if (known == program.options.end()) {
             return bad_line(file_name, number,
-                            "unknown setting " + quoted(name) + " (the settings are " +
-                                setting_names(program) + ")");
+                            fill(tr("unknown setting {0} (the settings are: {1})"),
+                                 {quoted(name), setting_names(program)}));
         }
         const auto first = std::find_if(found.begin(), found.end(),
                                         [&](const given& g) { return g.what == *known; });
         if (first != found.end()) {
             return bad_line(file_name, number,
-                            std::string(name) + " is set twice (first on " + first->origin + ")");
+                            fill(tr("{0} is set twice (first on {1})"), {name, first->origin}));
         }
         const std::string line_name = where(file_name, number);
         auto read = read_value(**known, value, line_name,
-                               line_name + ": the value of " + std::string(name));
+                               fill(tr("{0}: the value of {1}"), {line_name, name}));
         if (!read.ok()) return read.error();
         found.push_back(std::move(read.value()));
     }
@@ -123,7 +124,7 @@ outcome<std::optional<std::vector<given>>> read_settings_file(const program_spec
         const auto opened = platform::open_without_waiting(path);
         if (!opened.ok()) {
             if (opened.error == ENOENT && platform::is_dangling_link(path)) {
-                return file_failure(shown, "a symbolic link to a file that does not exist");
+                return file_failure(shown, tr("a symbolic link to a file that does not exist"));
             }
             if (opened.error == ENOENT && !must_exist) return std::optional<std::vector<given>>{};
             return read_failure(shown, opened.error);
@@ -135,7 +136,7 @@ outcome<std::optional<std::vector<given>>> read_settings_file(const program_spec
     };
     if (platform::is_terminal(fd)) {
         close_file();
-        return file_failure(shown, "a terminal, not a settings file");
+        return file_failure(shown, tr("a terminal, not a settings file"));
     }
     std::string bytes(settings_file_max + 1, '\0');
     std::size_t size = 0;
@@ -149,12 +150,12 @@ outcome<std::optional<std::vector<given>>> read_settings_file(const program_spec
     close_file();
     if (error != 0) return read_failure(shown, error);
     if (size > settings_file_max) {
-        return file_failure(shown, "larger than " + std::to_string(settings_file_max) +
-                                       " bytes, not a settings file");
+        return file_failure(shown, fill(tr("larger than {0} bytes, not a settings file"),
+                                        {std::to_string(settings_file_max)}));
     }
     bytes.resize(size);
     const auto text = text_as_utf8(bytes);
-    if (!text) return file_failure(shown, "starts as UTF-16 text but is not valid UTF-16");
+    if (!text) return file_failure(shown, tr("starts as UTF-16 text but is not valid UTF-16"));
     auto parsed = parse_settings(program, *text, path);
     if (!parsed.ok()) return parsed.error();
     return std::optional<std::vector<given>>{std::move(parsed.value())};

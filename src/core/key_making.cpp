@@ -3,26 +3,26 @@
 #include <string>
 
 #include "limits.hpp"
+#include "text.hpp"
 
 namespace etape3 {
 
 namespace {
 
-// chiffre needs n >= modulus_min_for_bytes, so that every byte value comes back.
-std::string range_of_n() {
-    return "n = p * q must be from " + std::to_string(modulus_min_for_bytes) + " to " +
-           std::to_string(modulus_max);
+std::string number(std::int64_t v) {
+    return std::to_string(v);
 }
 
-failure refused(const std::string& why) {
-    return {exit_usage, why};
+// A key refused: the sentence, already in the user's language, with its values.
+failure refused(std::string_view sentence, std::initializer_list<std::string_view> values) {
+    return {exit_usage, fill(sentence, values)};
 }
 
 // Every phi(n) = (p - 1)(q - 1) is even, so an even e suits no key at all.
 failure even_exponent(std::int64_t e) {
-    return refused("e = " + std::to_string(e) +
-                   " is even, like every phi(n) = (p - 1)(q - 1): e must be odd and coprime to "
-                   "phi(n)");
+    return refused(tr("e = {0} is even, like every phi(n) = (p - 1)(q - 1): e must be odd and "
+                      "coprime to phi(n)"),
+                   {number(e)});
 }
 
 }  // namespace
@@ -72,35 +72,39 @@ outcome<key_pair> key_from_primes(std::int64_t p, std::int64_t q, std::optional<
                                   private_modulo modulo) {
     for (const auto& [name, value] : {std::pair{"p", p}, std::pair{"q", q}}) {
         if (value < 2 || (value <= modulus_max / 2 && !is_prime(value))) {
-            return refused(std::string(name) + " = " + std::to_string(value) +
-                           " is not prime: p and q must be two distinct primes");
+            return refused(tr("{0} = {1} is not prime: p and q must be two distinct primes"),
+                           {name, number(value)});
         }
     }
     if (p > modulus_max / q) {
-        return refused("p * q is above " + std::to_string(modulus_max) + ": " + range_of_n());
+        // chiffre needs n >= modulus_min_for_bytes, so that every byte value comes back.
+        return refused(tr("p * q is above {0}: n = p * q must be from {1} to {0}"),
+                       {number(modulus_max), number(modulus_min_for_bytes)});
     }
     if (p == q) {
-        return refused("p and q are both " + std::to_string(p) +
-                       ": p and q must be two distinct primes");
+        return refused(tr("p and q are both {0}: p and q must be two distinct primes"),
+                       {number(p)});
     }
     const std::int64_t phi = (p - 1) * (q - 1);
     key_pair k{p, q, p * q, phi, phi / gcd(p - 1, q - 1), 0, 0};
     if (k.n < modulus_min_for_bytes) {
-        return refused("p * q = " + std::to_string(k.n) + " is too small: " + range_of_n());
+        return refused(tr("p * q = {0} is too small: n = p * q must be from {1} to {2}"),
+                       {number(k.n), number(modulus_min_for_bytes), number(modulus_max)});
     }
-    const std::string phi_text = "phi(n) = (p - 1)(q - 1) = " + std::to_string(k.phi);
     k.e = e.value_or(default_public_exponent(k.phi));
     if (k.e < 2 || k.e >= k.phi) {
-        return refused("e = " + std::to_string(k.e) + " is not usable: e must be from 2 to " +
-                       std::to_string(k.phi - 1) + ", below " + phi_text);
+        return refused(tr("e = {0} is not usable: e must be from 2 to {1}, below phi(n) = (p - "
+                          "1)(q - 1) = {2}"),
+                       {number(k.e), number(k.phi - 1), number(k.phi)});
     }
     if (k.e % 2 == 0) return even_exponent(k.e);
     // e is coprime to phi exactly when it is to lambda: both have the same prime factors.
     const auto d = inverse(k.e, modulo == private_modulo::lambda ? k.lambda : k.phi);
     if (!d) {
-        return refused("e = " + std::to_string(k.e) + " is not coprime to " + phi_text +
-                       " (both are multiples of " + std::to_string(gcd(k.e, k.phi)) +
-                       "): e must be coprime to phi(n)");
+        return refused(
+            tr("e = {0} is not coprime to phi(n) = (p - 1)(q - 1) = {1} (both are multiples of "
+               "{2}): e must be coprime to phi(n)"),
+            {number(k.e), number(k.phi), number(gcd(k.e, k.phi))});
     }
     k.d = *d;
     return k;
@@ -120,9 +124,9 @@ outcome<key_pair> random_key(int bits, std::optional<std::int64_t> e, const rand
         const std::int64_t most = random_key_exponent_max(bits);
         if (*e % 2 == 0) return even_exponent(*e);
         if (*e < 3 || *e > most) {
-            return refused("e = " + std::to_string(*e) + " is not usable for a key of " +
-                           std::to_string(bits) + " bits: e must be odd and from 3 to " +
-                           std::to_string(most));
+            return refused(
+                tr("e = {0} is not usable for a key of {1} bits: e must be odd and from 3 to {2}"),
+                {number(*e), number(bits), number(most)});
         }
     }
     const std::int64_t low = std::int64_t{1} << (bits - 1), high = (std::int64_t{1} << bits) - 1;
@@ -155,9 +159,11 @@ outcome<key_pair> random_key(int bits, std::optional<std::int64_t> e, const rand
         // A given e that is not coprime to this phi(n): draw again.
         if (auto k = key_from_primes(p, q, e, modulo); k.ok()) return k;
     }
-    if (source_failed) return failure{exit_failure, "the source of random numbers failed"};
-    return refused("no key of " + std::to_string(bits) + " bits was found" +
-                   (e ? " for e = " + std::to_string(*e) : std::string()));
+    if (source_failed)
+        return failure{exit_failure, std::string(tr("the source of random numbers failed"))};
+    if (e)
+        return refused(tr("no key of {0} bits was found for e = {1}"), {number(bits), number(*e)});
+    return refused(tr("no key of {0} bits was found"), {number(bits)});
 }
 
 }  // namespace etape3

@@ -68,7 +68,7 @@ result encrypt_to_file(const text_input& from, const record_table& table, const 
     const std::string shown = shown_name(path);
     // Encrypting into the input would read its own records, without end.
     if (platform::is_file_at(from.fd, path))
-        return failure{exit_failure, fill("{0}: input file is output file", {from.shown})};
+        return failure{exit_failure, fill(tr("{0}: input file is output file"), {from.shown})};
     auto started = platform::start_file(path, platform::new_file::replacing);
     if (!started.ok()) return system_failure(shown, started.error);
     platform::file_in_writing& file = started.value;
@@ -92,12 +92,12 @@ result encrypt_to_file(const text_input& from, const record_table& table, const 
 result encrypt_to_standard_output(const text_input& from, const record_table& table) {
     if (platform::is_terminal(platform::standard_output)) {
         return failure{exit_usage,
-                       "standard output is a terminal; give -o Etape4.bin, or redirect it to a "
-                       "file: chiffre ... < text > Etape4.bin"};
+                       std::string(tr("standard output is a terminal; give -o Etape4.bin, or "
+                                      "redirect it to a file: chiffre ... < text > Etape4.bin"))};
     }
     // Encrypting into the input would read its own records, without end.
     if (platform::same_file(from.fd, platform::standard_output))
-        return failure{exit_failure, fill("{0}: input file is output file", {from.shown})};
+        return failure{exit_failure, fill(tr("{0}: input file is output file"), {from.shown})};
     descriptor_sink sink(platform::standard_output);
     output_buffer out(sink);
     const result read = encrypt_into(from, table, out);

@@ -21,14 +21,14 @@ namespace {
 std::string settings_text(const key_pair& k, private_modulo modulo) {
     const auto number = [](std::int64_t v) { return std::to_string(v); };
     const bool lambda = modulo == private_modulo::lambda;
-    std::string text = "# A key for etape3 and chiffre, made by cle.\n";
-    text += fill("# p = {0} and q = {1} are its primes; phi(n) = (p - 1)(q - 1) = {2}.\n",
+    std::string text(tr("# A key for etape3 and chiffre, made by cle.\n"));
+    text += fill(tr("# p = {0} and q = {1} are its primes; phi(n) = (p - 1)(q - 1) = {2}.\n"),
                  {number(k.p), number(k.q), number(k.phi)});
-    if (lambda) text += fill("# lambda(n) = lcm(p - 1, q - 1) = {0}.\n", {number(k.lambda)});
-    text += lambda ? "# n and e are the public key; d, with e * d = 1 modulo lambda(n), is the "
-                     "private exponent.\n"
-                   : "# n and e are the public key; d, with e * d = 1 modulo phi(n), is the "
-                     "private exponent.\n";
+    if (lambda) text += fill(tr("# lambda(n) = lcm(p - 1, q - 1) = {0}.\n"), {number(k.lambda)});
+    text += lambda ? tr("# n and e are the public key; d, with e * d = 1 modulo lambda(n), is "
+                        "the private exponent.\n")
+                   : tr("# n and e are the public key; d, with e * d = 1 modulo phi(n), is the "
+                        "private exponent.\n");
     text += fill("n = {0}\ne = {1}\nd = {2}\n", {number(k.n), number(k.e), number(k.d)});
     return text;
 }
@@ -36,7 +36,7 @@ std::string settings_text(const key_pair& k, private_modulo modulo) {
 // What the students get: the key that decrypts, and nothing that would let
 // them make another.
 std::string students_text(const key_pair& k) {
-    return "# The key to decrypt Etape4.bin with etape3 -c, made by cle.\n" +
+    return std::string(tr("# The key to decrypt Etape4.bin with etape3 -c, made by cle.\n")) +
            fill("n = {0}\nd = {1}\n", {std::to_string(k.n), std::to_string(k.d)});
 }
 
@@ -75,13 +75,16 @@ outcome<key_pair> chosen_key(const cle_settings& settings) {
     const auto& [p, q, e, bits, output, students, lambda] = settings;
     if (p.has_value() != q.has_value()) {
         return failure{exit_usage,
-                       std::string(p ? "-p is given without -q" : "-q is given without -p") +
-                           ": give both primes, or neither for random ones"};
+                       std::string(p ? tr("-p is given without -q: give both primes, or neither "
+                                          "for random ones")
+                                     : tr("-q is given without -p: give both primes, or neither "
+                                          "for random ones"))};
     }
     if (p) {
         if (bits) {
             return failure{exit_usage,
-                           "--bits is for random primes: give -p and -q, or --bits, not both"};
+                           std::string(tr("--bits is for random primes: give -p and -q, or "
+                                          "--bits, not both"))};
         }
         return key_from_primes(*p, *q, e, modulo_of(settings));
     }
@@ -89,7 +92,7 @@ outcome<key_pair> chosen_key(const cle_settings& settings) {
     auto k = random_key(static_cast<int>(bits.value_or(random_bits_default)), e, std::ref(random),
                         modulo_of(settings));
     if (random.error() != 0)
-        return system_failure("the operating system's random source", random.error());
+        return system_failure(tr("the operating system's random source"), random.error());
     return k;
 }
 
@@ -99,11 +102,13 @@ result write_new_file(const std::string& path, const std::string& text) {
         case 0:
             return done{};
         case EEXIST:
-            return failure{exit_usage, shown + ": the file exists; cle never overwrites a file"};
+            return failure{exit_usage,
+                           fill(tr("{0}: the file exists; cle never overwrites a file"), {shown})};
         case EISDIR:
-            return failure{exit_usage, shown + ": is a directory; give the name of a new file"};
+            return failure{exit_usage,
+                           fill(tr("{0}: is a directory; give the name of a new file"), {shown})};
         case ENODEV:
-            return failure{exit_usage, shown + ": is a device, not a file"};
+            return failure{exit_usage, fill(tr("{0}: is a device, not a file"), {shown})};
         default:
             return system_failure(shown, error);
     }
@@ -119,8 +124,8 @@ result make_key(const cle_settings& settings) {
         (*settings.students == "-" ||
          (!to_standard_output(settings.output) && *settings.students == *settings.output))) {
         return failure{exit_usage,
-                       "--students needs a file of its own, apart from the key's: the students "
-                       "must not get p, q and e"};
+                       std::string(tr("--students needs a file of its own, apart from the key's: "
+                                      "the students must not get p, q and e"))};
     }
     const auto k = chosen_key(settings);
     if (!k.ok()) return k.error();

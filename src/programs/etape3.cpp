@@ -12,6 +12,7 @@
 #include "platform.hpp"
 #include "programs.hpp"
 #include "run.hpp"
+#include "text.hpp"
 
 namespace etape3 {
 namespace {
@@ -40,15 +41,15 @@ void warn_of(const record_findings& found, const key& k) {
     if (found.not_bytes > 0) {
         warn(
             etape3_program.name,
-            fill("results that are not bytes (from 0 to 255): {0} of {1}, the first in record "
-                 "{2}; is d the private exponent of this n?",
+            fill(tr("results that are not bytes (from 0 to 255): {0} of {1}, the first in record "
+                    "{2}; is d the private exponent of this n?"),
                  {std::to_string(found.not_bytes), records, std::to_string(found.first_not_byte)}));
     }
     if (found.not_ciphertexts > 0) {
         warn(etape3_program.name,
-             fill("records that are not ciphertexts of this key (below 0, or not below n = "
-                  "{0}): {1} of {2}, the first is record {3}, c = {4}; they were decrypted as "
-                  "they are, without reduction",
+             fill(tr("records that are not ciphertexts of this key (below 0, or not below n = "
+                     "{0}): {1} of {2}, the first is record {3}, c = {4}; they were decrypted as "
+                     "they are, without reduction"),
                   {std::to_string(k.n().value()), std::to_string(found.not_ciphertexts), records,
                    std::to_string(found.first_not_ciphertext),
                    std::to_string(found.first_not_ciphertext_value)}));
@@ -65,7 +66,7 @@ result decrypt_file(const etape3_settings& settings) {
     // Decrypting into the input would read its own trace, without end.
     if (platform::same_file(from.fd, platform::standard_output)) {
         close_input();
-        return failure{exit_failure, from.shown + ": input file is output file"};
+        return failure{exit_failure, fill(tr("{0}: input file is output file"), {from.shown})};
     }
 
     descriptor_sink sink(platform::standard_output);
@@ -89,15 +90,15 @@ result decrypt_file(const etape3_settings& settings) {
     if (in.error() != 0) return system_failure(from.shown, in.error());
     warn_of(found, settings.k);
     if (in.trailing_bytes() > 0) {
-        warn(etape3_program.name,
-             fill("{0} ends with {1} byte(s) that do not fill an 8-byte record; they were ignored",
-                  {from.shown, std::to_string(in.trailing_bytes())}));
+        warn(etape3_program.name, fill(tr("{0} ends with {1} byte(s) that do not fill an 8-byte "
+                                          "record; they were ignored"),
+                                       {from.shown, std::to_string(in.trailing_bytes())}));
     }
     if (!settings.input && !settings.settings_from_standard_input &&
         platform::is_pipe_or_file(platform::standard_input)) {
         warn(etape3_program.name,
-             fill("standard input was not read, since etape3 decrypts {0} when no file is "
-                  "named; give - to decrypt standard input",
+             fill(tr("standard input was not read, since etape3 decrypts {0} when no file is "
+                     "named; give - to decrypt standard input"),
                   {default_input}));
     }
     return done{};
