@@ -630,7 +630,7 @@ INSTANTIATE_TEST_SUITE_P(cases, etape3_unread_input, testing::ValuesIn(unread_in
 TEST(etape3, explains_each_record_and_shows_a_letter_cut_over_two_records) {
     scratch_directory dir;
     write_file(dir.work() / "Etape4.bin", records(exercise_ciphertexts("\xC3\xA9\n")));
-    const testing_support::scoped_environment utf8({{"LC_ALL", std::string("C.UTF-8")}});
+    const testing_support::scoped_environment utf8("LC_ALL", "C.UTF-8");
     const auto got = dir.run("etape3", "--explain -n 7342553 -d 40973");
     EXPECT_EQ(got.status, 0);
     EXPECT_EQ(got.err, "");

@@ -99,7 +99,9 @@ inline std::string program_command(const std::string& name) {
 // them back as they were when it ends.
 class scoped_environment {
   public:
-    explicit scoped_environment(std::vector<std::pair<std::string, std::string>> values) {
+    scoped_environment(const std::string& name, const std::string& value)
+        : scoped_environment(std::vector<std::pair<std::string, std::string>>{{name, value}}) {}
+    explicit scoped_environment(const std::vector<std::pair<std::string, std::string>>& values) {
         for (const auto& [name, value] : values) {
             const char* before = std::getenv(name.c_str());
             saved_.emplace_back(name, before ? std::optional<std::string>(before) : std::nullopt);

@@ -227,8 +227,8 @@ Values may be attached (-p61, --bits=12), and a long option may be
 shortened (--bi 12).
 
 Output: a settings file, on standard output unless -o is given, with comment
-lines giving p, q, phi(n) and lambda(n), then the lines "n = ", "e = " and
-"d = ". Each file is written whole or not at all. A new exercise:
+lines giving p, q and phi(n) (and lambda(n) with --lambda), then the lines
+"n = ", "e = " and "d = ". Each file is written whole or not at all. A new exercise:
   cle -o k.conf --students eleves.conf && chiffre -c k.conf -o Etape4.bin text
   etape3 -c eleves.conf
 

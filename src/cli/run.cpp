@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "catalogue.hpp"
 #include "command_line.hpp"
 #include "configuration.hpp"
 #include "descriptors.hpp"
+#include "locale.hpp"
 #include "messages.hpp"
 #include "platform.hpp"
 
@@ -52,7 +54,7 @@ result finish_output(output_buffer& out) {
 }
 
 result write_standard_output(std::string_view text) {
-    descriptor_sink sink(platform::standard_output);
+    descriptor_sink sink(platform::standard_output, descriptor_sink::content::text);
     output_buffer out(sink);
     out.write(text);
     return finish_output(out);
@@ -60,6 +62,8 @@ result write_standard_output(std::string_view text) {
 
 int run_program(const program_spec& program, int argc, char** argv,
                 const std::function<result(const values&)>& work) {
+    // Every message, the first one too, in the user's language.
+    if (platform::wants_french()) use_catalogue(french_catalogue(platform::text_is_utf8()));
     if (const int error = platform::prepare_standard_streams(); error != 0)
         return report(program.name, system_failure(tr("the null device"), error));
     const std::vector<std::string> all = platform::arguments(argc, argv);

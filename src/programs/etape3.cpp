@@ -69,14 +69,17 @@ result decrypt_file(const etape3_settings& settings) {
         return failure{exit_failure, fill(tr("{0}: input file is output file"), {from.shown})};
     }
 
-    descriptor_sink sink(platform::standard_output);
+    // The explanation is text for a person; the trace carries raw bytes.
+    descriptor_sink sink(platform::standard_output, settings.explain
+                                                        ? descriptor_sink::content::text
+                                                        : descriptor_sink::content::bytes);
     output_buffer out(sink);
     descriptor_source source(from.fd);
     record_reader in(source);
     std::optional<explainer> explaining;
     if (settings.explain) {
         explaining.emplace(explanation_words(), settings.k.n().value(), settings.k.d(),
-                           platform::takes_utf8(platform::standard_output));
+                           platform::text_is_utf8());
     }
     const record_findings found =
         decrypt_records(in, settings.k, out,

@@ -1,6 +1,8 @@
 // File descriptors as the core's byte sources and sinks.
 #pragma once
 
+#include <string>
+
 #include "input.hpp"
 #include "output.hpp"
 
@@ -16,14 +18,19 @@ class descriptor_source final : public byte_source {
     int fd_;
 };
 
-// Writes to a descriptor, such as standard output.
+// Writes to a descriptor, such as standard output: bytes as they are, or
+// text, UTF-8 that a Windows console receives as UTF-16 so that every
+// letter shows.
 class descriptor_sink final : public byte_sink {
   public:
-    explicit descriptor_sink(int fd) : fd_(fd) {}
+    enum class content { bytes, text };
+    explicit descriptor_sink(int fd, content what = content::bytes) : fd_(fd), what_(what) {}
     int write(const char* data, std::size_t size) override;
 
   private:
     int fd_;
+    content what_;
+    std::string partial_;  // the start of a letter that the next block ends
 };
 
 }  // namespace etape3

@@ -1,10 +1,32 @@
 #include "locale.hpp"
 
+#include <optional>
 #include <string>
 
 #include "platform.hpp"
 
 namespace etape3::platform {
+
+namespace {
+
+// The locale that messages follow: the first of LC_ALL, LC_MESSAGES, LANG set.
+std::optional<std::string> messages_locale() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        if (auto value = environment_variable(name)) return value;
+    }
+    return std::nullopt;
+}
+
+bool is_c_locale(std::string_view locale) {
+    return locale == "C" || locale == "POSIX" || locale.starts_with("C.");
+}
+
+bool names_english(std::string_view locale) {
+    return locale == "en" || locale.starts_with("en_") || locale.starts_with("en.") ||
+           locale.starts_with("en@");
+}
+
+}  // namespace
 
 bool names_utf8(std::string_view locale) {
     const auto dot = locale.find('.');
@@ -21,6 +43,28 @@ bool locale_is_utf8() {
         if (const auto value = environment_variable(name)) return names_utf8(*value);
     }
     return false;
+}
+
+bool names_french(std::string_view locale) {
+    return locale == "fr" || locale.starts_with("fr_") || locale.starts_with("fr.") ||
+           locale.starts_with("fr@");
+}
+
+bool wants_french() {
+    const auto locale = messages_locale();
+    if (locale && is_c_locale(*locale)) return false;
+    if (const auto languages = environment_variable("LANGUAGE")) {
+        std::string_view list = *languages;
+        while (!list.empty()) {
+            const auto colon = list.find(':');
+            const std::string_view entry = list.substr(0, colon);
+            if (names_french(entry)) return true;
+            if (names_english(entry)) return false;
+            list.remove_prefix(colon == std::string_view::npos ? list.size() : colon + 1);
+        }
+    }
+    if (locale) return names_french(*locale);
+    return system_language_is_french();
 }
 
 }  // namespace etape3::platform

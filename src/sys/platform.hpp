@@ -48,10 +48,10 @@ bool is_terminal(int fd);
 // on Windows too.
 std::optional<std::string> environment_variable(const char* name);
 
-// Whether text written to fd shows as UTF-8: a Windows console set to the
-// UTF-8 code page; elsewhere, and for files and pipes, what the locale's
-// variables (LC_ALL, then LC_CTYPE, then LANG) name.
-bool takes_utf8(int fd);
+// Whether the text the programs write for people may be UTF-8: on
+// Windows always, since a console gets it as UTF-16 (write_text); elsewhere
+// when the locale's character set (LC_ALL, then LC_CTYPE, then LANG) is.
+bool text_is_utf8();
 
 // A pipe, a FIFO, a socket or a regular file: a stream that holds data,
 // unlike a terminal or the null device.
@@ -121,7 +121,12 @@ sys_result<std::size_t> read_some(int fd, void* buffer, std::size_t size);
 // Writes everything, waiting as needed on a non-blocking descriptor.
 int write_all(int fd, const char* data, std::size_t size);
 
-// The system's text for an errno value.
+// Writes UTF-8 text: as UTF-16 to a Windows console, so that every letter
+// shows whatever its code page; as bytes everywhere else.
+int write_text(int fd, std::string_view text);
+
+// The system's text for an errno value, in the user's language when a
+// catalogue or the C library has it.
 std::string error_text(int error);
 
 // errno of a write to a pipe whose reader has gone.

@@ -78,8 +78,16 @@ std::optional<std::string> environment_variable(const char* name) {
     return std::string(value);
 }
 
-bool takes_utf8(int) {
+bool text_is_utf8() {
     return locale_is_utf8();
+}
+
+bool system_language_is_french() {
+    return false;
+}
+
+int write_text(int fd, std::string_view text) {
+    return write_all(fd, text.data(), text.size());
 }
 
 bool is_pipe_or_file(int fd) {

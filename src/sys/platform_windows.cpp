@@ -8,11 +8,11 @@
 #include <sddl.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <optional>
 
-#include "locale.hpp"
 #include "platform.hpp"
 #include "unicode.hpp"
 
@@ -173,9 +173,29 @@ std::optional<std::string> environment_variable(const char* name) {
     return utf16_to_utf8(std::u16string(text.begin(), text.end()));
 }
 
-bool takes_utf8(int fd) {
-    if (is_terminal(fd)) return GetConsoleOutputCP() == CP_UTF8;
-    return locale_is_utf8();
+bool text_is_utf8() {
+    return true;
+}
+
+bool system_language_is_french() {
+    return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_FRENCH;
+}
+
+int write_text(int fd, std::string_view text) {
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    DWORD mode = 0;
+    if (handle == INVALID_HANDLE_VALUE || GetConsoleMode(handle, &mode) == 0)
+        return write_all(fd, text.data(), text.size());
+    const auto units = utf8_to_utf16(text);
+    if (!units) return write_all(fd, text.data(), text.size());
+    for (std::size_t at = 0; at < units->size();) {
+        DWORD written = 0;
+        const auto size = static_cast<DWORD>(std::min<std::size_t>(units->size() - at, 16384));
+        if (WriteConsoleW(handle, units->data() + at, size, &written, nullptr) == 0)
+            return errno_of(GetLastError());
+        at += written;
+    }
+    return 0;
 }
 
 bool is_pipe_or_file(int fd) {

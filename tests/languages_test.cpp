@@ -1,0 +1,162 @@
+// The programs speak the user's language: French under a French locale,
+// English otherwise, with the same statuses and the same standard output.
+#include <gtest/gtest.h>
+
+#include "case_name.hpp"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "program_runner.hpp"
+
+namespace {
+
+using testing_support::case_name;
+using testing_support::PrintTo;
+using testing_support::records;
+using testing_support::scoped_environment;
+using testing_support::scratch_directory;
+using testing_support::write_file;
+
+// Every test of this program runs in English unless it asks otherwise,
+// whatever the language of whoever runs them.
+const scoped_environment english_by_default(
+    {{"LANGUAGE", ""}, {"LC_ALL", "C.UTF-8"}, {"LC_MESSAGES", ""}, {"LANG", ""}});
+
+struct message_case {
+    const char* name;
+    const char* program;
+    const char* args;  // in a directory with part.bin, and bad.conf holding "n = douze"
+    const char* english;
+    const char* french;  // the start of standard error, or of standard output for --help
+};
+
+const message_case message_cases[] = {
+    {.name = "missing_file",
+     .program = "etape3",
+     .args = "-n 10 -d 1",
+     .english = "etape3: Etape4.bin: No such file or directory\n",
+     .french = "etape3 : Etape4.bin : Aucun fichier ou dossier de ce type\n"},
+    {.name = "bad_setting",
+     .program = "etape3",
+     .args = "-c bad.conf part.bin",
+     .english = "etape3: bad.conf line 1: the value of n 'douze' is not a decimal integer\n",
+     .french = "etape3 : bad.conf ligne 1 : la valeur de n 'douze' n'est pas un entier "
+               "d\xC3\xA9"
+               "cimal\n"},
+    {.name = "unknown_option",
+     .program = "etape3",
+     .args = "--quite",
+     .english = "etape3: unknown option '--quite'; did you mean '--quiet'?\n"
+                "Try 'etape3 --help' for more information.\n",
+     .french = "etape3 : option inconnue '--quite' ; vouliez-vous dire '--quiet' ?\n"
+               "Essayez 'etape3 --help' pour en savoir plus.\n"},
+    {.name = "partial_last_record",
+     .program = "etape3",
+     .args = "-n 10 -d 1 part.bin",
+     .english = "etape3: warning: part.bin ends with 3 byte(s) that do not fill an 8-byte "
+                "record; they were ignored\n",
+     .french = "etape3 : avertissement : part.bin se termine par 3 octet(s) qui ne remplissent "
+               "pas un enregistrement de 8 octets ; ils ont \xC3\xA9t\xC3\xA9 ignor\xC3\xA9s\n"},
+    {.name = "refused_key",
+     .program = "cle",
+     .args = "-p 61 -q 61",
+     .english = "cle: p and q are both 61: p and q must be two distinct primes\n",
+     .french = "cle : p et q valent tous deux 61 : p et q doivent \xC3\xAAtre deux nombres "
+               "premiers distincts\n"},
+    {.name = "etape3_help",
+     .program = "etape3",
+     .args = "--help",
+     .english = "Usage: etape3 [-n MODULUS]",
+     .french = "Usage : etape3 [-n MODULE]"},
+    {.name = "chiffre_help",
+     .program = "chiffre",
+     .args = "--help",
+     .english = "Usage: chiffre [-n MODULUS]",
+     .french = "Usage : chiffre [-n MODULE]"},
+    {.name = "cle_help",
+     .program = "cle",
+     .args = "--help",
+     .english = "Usage: cle [-p PRIME -q PRIME]",
+     .french = "Usage : cle [-p PREMIER -q PREMIER]"},
+};
+
+struct language {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> variables;  // unset when empty
+    bool french;
+};
+
+const language languages[] = {
+    {"C.UTF-8", {{"LC_ALL", "C.UTF-8"}}, false},
+    {"en_US.UTF-8", {{"LC_ALL", ""}, {"LANG", "en_US.UTF-8"}}, false},
+    {"fr_FR.UTF-8", {{"LC_ALL", ""}, {"LANG", "fr_FR.UTF-8"}}, true},
+    {"fr_CA.UTF-8 in LC_ALL", {{"LC_ALL", "fr_CA.UTF-8"}}, true},
+    {"LC_MESSAGES fr_BE over LANG en",
+     {{"LC_ALL", ""}, {"LC_MESSAGES", "fr_BE.UTF-8"}, {"LANG", "en_US.UTF-8"}},
+     true},
+    {"LANGUAGE fr over LANG en",
+     {{"LC_ALL", ""}, {"LANGUAGE", "fr"}, {"LANG", "en_US.UTF-8"}},
+     true},
+    {"LANGUAGE de:fr", {{"LC_ALL", ""}, {"LANGUAGE", "de:fr:en"}, {"LANG", "de_DE.UTF-8"}}, true},
+    // A C locale keeps scripts in English, as gettext does.
+    {"LC_ALL C over LANGUAGE fr", {{"LC_ALL", "C"}, {"LANGUAGE", "fr"}}, false},
+};
+
+class messages : public testing::TestWithParam<message_case> {};
+
+TEST_P(messages, are_french_under_a_french_locale_and_english_otherwise) {
+    const message_case& c = GetParam();
+    scratch_directory dir;
+    write_file(dir.work() / "part.bin", records({7}) + "abc");
+    write_file(dir.work() / "bad.conf", "n = douze\n");
+    const bool help = std::string(c.args) == "--help";
+    const auto english = dir.run(c.program, c.args);
+    EXPECT_EQ(help ? english.out.substr(0, std::string(c.english).size()) : english.err, c.english);
+    for (const language& l : languages) {
+        SCOPED_TRACE(l.name);
+        const scoped_environment set(l.variables);
+        const auto got = dir.run(c.program, c.args);
+        EXPECT_EQ(got.status, english.status);
+        const std::string expected = l.french ? c.french : c.english;
+        if (help) {
+            EXPECT_EQ(got.out.substr(0, expected.size()), expected);
+        } else {
+            EXPECT_EQ(got.err, expected);
+            EXPECT_TRUE(got.out == english.out) << "standard output differs";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, messages, testing::ValuesIn(message_cases), case_name);
+
+// Under a locale whose character set is not UTF-8, French loses its accents
+// rather than show broken bytes.
+TEST(messages, lose_their_accents_where_the_terminal_takes_no_utf8) {
+    scratch_directory dir;
+    const scoped_environment latin1("LC_ALL", "fr_FR.ISO-8859-1");
+    const auto got = dir.run("cle", "-p 61 -q 61");
+    EXPECT_EQ(got.status, 2);
+    EXPECT_EQ(got.err,
+              "cle : p et q valent tous deux 61 : p et q doivent etre deux nombres premiers "
+              "distincts\n");
+}
+
+// The trace is arithmetic, and the same in every language.
+TEST(messages, leave_the_trace_of_the_example_unchanged) {
+    scratch_directory dir;
+    const auto example = testing_support::program_path("etape3").parent_path() / "example";
+    for (const char* file : {"Etape4.bin", "etape3.conf"})
+        std::filesystem::copy_file(example / file, dir.work() / file);
+    const auto english = dir.run("etape3", "");
+    const scoped_environment french("LC_ALL", "fr_FR.UTF-8");
+    const auto got = dir.run("etape3", "");
+    EXPECT_EQ(got.status, 0);
+    EXPECT_EQ(got.err, "");
+    EXPECT_TRUE(got.out == english.out);
+    EXPECT_NE(dir.run("etape3", "--explain").out.find("Enregistrement 1 : c = 2063657"),
+              std::string::npos);
+}
+
+}  // namespace
