@@ -1,27 +1,37 @@
-# cmake --install: the programs in bin/, their man pages in share/man/man1,
-# the README, the example, the copyright and the changelog in
-# share/doc/etape3. cpack -G DEB: a Debian package of the same files.
+# cmake --install: the programs in bin/, their man pages in share/man/man1
+# and share/man/fr/man1, the README and its French LISEZMOI, the example,
+# the copyright and the changelog in share/doc/etape3. cpack -G DEB: a Debian package of the same files.
 include(GNUInstallDirs)
 
 install(TARGETS etape3 chiffre cle RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # Man pages and the changelog compressed as Debian wants them (gzip -9n: no
-# name or time inside, so the same sources give the same bytes).
+# name or time inside, so the same sources give the same bytes). The French
+# pages go where man looks under a French locale.
 find_program(ETAPE3_GZIP gzip)
-set(doc_files ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/packaging/copyright)
-foreach(page etape3 chiffre cle)
-  set(source ${PROJECT_SOURCE_DIR}/man/${page}.1)
-  if(ETAPE3_GZIP)
-    set(compressed ${CMAKE_BINARY_DIR}/man/${page}.1.gz)
-    add_custom_command(OUTPUT ${compressed}
-                       COMMAND ${CMAKE_COMMAND} -E copy ${source} ${CMAKE_BINARY_DIR}/man/${page}.1
-                       COMMAND ${ETAPE3_GZIP} -9nf ${CMAKE_BINARY_DIR}/man/${page}.1
-                       DEPENDS ${source} VERBATIM)
-    list(APPEND compressed_docs ${compressed})
-    install(FILES ${compressed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+set(doc_files ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LISEZMOI.md ${PROJECT_SOURCE_DIR}/packaging/copyright)
+foreach(language en fr)
+  if(language STREQUAL "en")
+    set(folder "")
   else()
-    install(FILES ${source} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    set(folder "${language}/")
   endif()
+  foreach(page etape3 chiffre cle)
+    set(source ${PROJECT_SOURCE_DIR}/man/${folder}${page}.1)
+    set(page_file ${CMAKE_BINARY_DIR}/man/${folder}${page}.1)
+    set(steps COMMAND ${CMAKE_COMMAND} -DSOURCE=${source} -DOUTPUT=${page_file} -DVERSION=${PROJECT_VERSION}
+                      -P ${PROJECT_SOURCE_DIR}/cmake/man_page.cmake)
+    if(ETAPE3_GZIP)
+      set(installed ${page_file}.gz)
+      list(APPEND steps COMMAND ${ETAPE3_GZIP} -9nf ${page_file})
+    else()
+      set(installed ${page_file})
+    endif()
+    add_custom_command(OUTPUT ${installed} ${steps}
+                       DEPENDS ${source} ${PROJECT_SOURCE_DIR}/cmake/man_page.cmake VERBATIM)
+    list(APPEND compressed_docs ${installed})
+    install(FILES ${installed} DESTINATION ${CMAKE_INSTALL_MANDIR}/${folder}man1)
+  endforeach()
 endforeach()
 if(ETAPE3_GZIP)
   set(changelog ${CMAKE_BINARY_DIR}/changelog.gz)

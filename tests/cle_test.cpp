@@ -270,13 +270,18 @@ TEST(cle, shows_help_for_a_student) {
 }
 
 struct manual_case {
-    const char* name;  // the program
+    const char* name;      // the page, in words
+    const char* program;   // the program it documents
+    const char* language;  // its folder under man/: "" for English
 };
 
 const manual_case manual_cases[] = {
-    {.name = "etape3"},
-    {.name = "chiffre"},
-    {.name = "cle"},
+    {.name = "etape3", .program = "etape3", .language = ""},
+    {.name = "chiffre", .program = "chiffre", .language = ""},
+    {.name = "cle", .program = "cle", .language = ""},
+    {.name = "etape3_in_french", .program = "etape3", .language = "fr"},
+    {.name = "chiffre_in_french", .program = "chiffre", .language = "fr"},
+    {.name = "cle_in_french", .program = "cle", .language = "fr"},
 };
 
 class manual_page : public testing::TestWithParam<manual_case> {};
@@ -284,10 +289,10 @@ class manual_page : public testing::TestWithParam<manual_case> {};
 // The options --help lists, at the start of its lines, each as the page's
 // mdoc writes it: "-n" as "Fl n", "--config" as "Fl -config".
 TEST_P(manual_page, documents_every_option_that_help_lists) {
-    const std::string program = GetParam().name;
+    const std::string program = GetParam().program;
     scratch_directory dir;
     const std::string page = read_file(testing_support::program_path("etape3").parent_path() /
-                                       "man-pages" / (program + ".1"));
+                                       "man-pages" / GetParam().language / (program + ".1"));
     ASSERT_FALSE(page.empty());
     const std::string help = dir.run(program, "--help").out;
     std::size_t listed = 0;

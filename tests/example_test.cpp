@@ -1,10 +1,12 @@
 // The shipped example, decrypted as a student would.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 
+#include "case_name.hpp"
 #include "program_runner.hpp"
 #include "reference.hpp"
 
@@ -34,32 +36,90 @@ TEST(example, decrypts_to_its_sentence) {
     EXPECT_EQ(got.out, expected);
 }
 
-// The README shows the start of this output first: every stretch of it
-// between "..." lines is found in the real output, in order.
-TEST(example, is_what_the_readme_shows_first) {
+struct excerpt_case {
+    const char* name;      // the excerpt, in words
+    const char* document;  // the file beside the sources
+    int block;             // which plain ``` block of it, from 0
+    const char* args;      // etape3's options
+    const char* language;  // LC_ALL for the run
+};
+
+// The README and its French twin show the example's output: its start
+// first, then one record explained, each words in its own language.
+const excerpt_case excerpt_cases[] = {
+    {.name = "readme_starts_with_the_trace",
+     .document = "README.md",
+     .block = 0,
+     .args = "",
+     .language = "C.UTF-8"},
+    {.name = "readme_explains_the_tenth_record",
+     .document = "README.md",
+     .block = 2,
+     .args = "--explain",
+     .language = "C.UTF-8"},
+    {.name = "lisezmoi_starts_with_the_trace",
+     .document = "LISEZMOI.md",
+     .block = 0,
+     .args = "",
+     .language = "fr_FR.UTF-8"},
+    {.name = "lisezmoi_explains_the_tenth_record",
+     .document = "LISEZMOI.md",
+     .block = 3,
+     .args = "--explain",
+     .language = "fr_FR.UTF-8"},
+};
+
+// The text of the document's plain ``` block number `wanted`, from 0;
+// blocks with a language (```sh) are not counted.
+std::string plain_block(const std::string& document, int wanted) {
+    bool inside = false, plain = false;
+    std::string text;
+    for (std::size_t at = 0; at < document.size();) {
+        const std::size_t end = std::min(document.find('\n', at), document.size());
+        const std::string line = document.substr(at, end - at);
+        at = end + 1;
+        if (line.starts_with("```")) {
+            if (inside && plain && wanted-- == 0) return text;
+            plain = !inside && line == "```";
+            inside = !inside;
+        } else if (inside && plain && wanted == 0) {
+            text += line + "\n";
+        }
+    }
+    return "";
+}
+
+class documented_output : public testing::TestWithParam<excerpt_case> {};
+
+// Every stretch of the excerpt between "..." lines is found in the real
+// output, in order; a first block's first stretch starts the output.
+TEST_P(documented_output, is_found_in_the_real_output) {
+    const excerpt_case& row = GetParam();
     scratch_directory dir;
     const auto built = testing_support::program_path("etape3").parent_path();
     for (const char* file : {"Etape4.bin", "etape3.conf"}) {
         std::filesystem::copy_file(built / "example" / file, dir.work() / file);
     }
-    const std::string readme = read_file(built / "docs" / "README.md");
-    const auto start = readme.find("```\n");
-    ASSERT_NE(start, std::string::npos);
-    const std::string excerpt =
-        readme.substr(start + 4, readme.find("```", start + 4) - (start + 4));
-    const std::string out = dir.run("etape3", "").out;
+    const std::string document = read_file(built / "docs" / row.document);
+    const std::string excerpt = plain_block(document, row.block);
+    ASSERT_FALSE(excerpt.empty()) << row.document << " has no block " << row.block;
+    const testing_support::scoped_environment language("LC_ALL", row.language);
+    const std::string out = dir.run("etape3", row.args).out;
     std::size_t at = 0;
     for (std::size_t from = 0; from < excerpt.size();) {
         std::size_t end = excerpt.find("...\n", from);
         if (end == std::string::npos) end = excerpt.size();
         const std::string stretch = excerpt.substr(from, end - from);
-        // The first stretch starts the output.
+        const bool starts = row.block == 0 && from == 0;
         const std::size_t found =
-            from == 0 ? (out.starts_with(stretch) ? 0 : std::string::npos) : out.find(stretch, at);
+            starts ? (out.starts_with(stretch) ? 0 : std::string::npos) : out.find(stretch, at);
         ASSERT_NE(found, std::string::npos) << "not in the output, in this order:\n" << stretch;
         at = found + stretch.size();
         from = end + 4;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(documents, documented_output, testing::ValuesIn(excerpt_cases),
+                         testing_support::case_name);
 
 }  // namespace
