@@ -2,8 +2,20 @@
 # and share/man/fr/man1, the README and its French LISEZMOI, the example,
 # the copyright and the changelog in share/doc/etape3. cpack -G DEB: a Debian package of the same files.
 include(GNUInstallDirs)
+# Folders as Debian makes them, whatever the umask of the one who installs.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+    GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 install(TARGETS etape3 chiffre cle RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The compilers' names and versions in .comment are of no use to a program
+# that runs: they go, as Debian's own packages drop them.
+if(CMAKE_OBJCOPY)
+  foreach(program etape3 chiffre cle)
+    install(CODE "execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                  \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${program}\"
+                  COMMAND_ERROR_IS_FATAL ANY)")
+  endforeach()
+endif()
 
 # Man pages and the changelog compressed as Debian wants them (gzip -9n: no
 # name or time inside, so the same sources give the same bytes). The French
@@ -52,6 +64,15 @@ foreach(program etape3 chiffre cle)
 endforeach()
 
 install(FILES ${doc_files} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# One completion script for the three programs, under each one's name, where
+# bash-completion looks for it when the command is first completed.
+foreach(program etape3 chiffre cle)
+  install(FILES ${PROJECT_SOURCE_DIR}/completions/etape3
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME ${program})
+endforeach()
+# French words that lintian's English spelling check takes for typos.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME etape3)
 install(FILES ${PROJECT_SOURCE_DIR}/example/Etape4.bin ${PROJECT_SOURCE_DIR}/example/etape3.conf
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
@@ -73,4 +94,10 @@ string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "watching the numbers. chiffre encrypts a text into such a file, and cle\n"
     "makes a key pair for a new exercise.")
 set(CPACK_GENERATOR DEB)
+# cpack reads the time of the package's files from SOURCE_DATE_EPOCH.
+if(ETAPE3_SOURCE_DATE_EPOCH)
+  file(WRITE ${CMAKE_BINARY_DIR}/cpack_options.cmake
+       "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})\n  set(ENV{SOURCE_DATE_EPOCH} ${ETAPE3_SOURCE_DATE_EPOCH})\nendif()\n")
+  set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/cpack_options.cmake)
+endif()
 include(CPack)

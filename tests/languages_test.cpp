@@ -134,6 +134,9 @@ INSTANTIATE_TEST_SUITE_P(cases, messages, testing::ValuesIn(message_cases), case
 // Under a locale whose character set is not UTF-8, French loses its accents
 // rather than show broken bytes.
 TEST(messages, lose_their_accents_where_the_terminal_takes_no_utf8) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no locale character set: a console takes UTF-16, the rest UTF-8";
+#endif
     scratch_directory dir;
     const scoped_environment latin1("LC_ALL", "fr_FR.ISO-8859-1");
     const auto got = dir.run("cle", "-p 61 -q 61");
