@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Compares etape3 with the plain printf/putchar implementation (bench/baseline.cpp)
 # and with the floor of each sink (bench/floor.cpp: the same number of bytes
-# written from memory in 64 KiB writes). Checks that etape3 and the baseline
-# write identical bytes, then prints medians of interleaved runs to
-# /dev/null, a pipe and a file in /dev/shm, instruction counts and peak
-# memory.
+# written from memory in 64 KiB writes, and into a pipe also with vmsplice,
+# the pipe's own limit). Checks that etape3 and the baseline write identical
+# bytes, then prints the minimum, median and maximum of interleaved runs of
+# the trace, of --quiet, of the baseline and of the floors, to /dev/null, a
+# pipe and a file in /dev/shm; chiffre into a file beside its floor;
+# instruction counts and peak memory.
 #   bash bench/compare.sh [RECORDS] [ROUNDS]     (defaults: 1000000 records, 7 rounds)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,7 +15,7 @@ rounds=${2:-7}
 build=build-bench
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DETAPE3_TESTS=OFF -DETAPE3_BENCH=ON >/dev/null
-cmake --build "$build" -j "$(nproc)" --target etape3 baseline make_records floor >/dev/null
+cmake --build "$build" -j "$(nproc)" --target etape3 chiffre baseline make_records floor >/dev/null
 bin=$(cd "$build" && pwd)
 work=$(mktemp -d)
 shm=$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)
@@ -52,31 +54,73 @@ to_null() { "$@" >/dev/null; }
 to_pipe() { "$@" | cat >/dev/null; }
 to_file() { "$@" >"$shm/out"; rm -f "$shm/out"; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { print a / b }'; }
-median() { sort -g | awk '{v[NR]=$1} END {print (NR % 2) ? v[(NR+1)/2] : (v[NR/2] + v[NR/2+1]) / 2}'; }
+
+# min median max of the numbers on standard input
+spread() { sort -g | awk '{v[NR]=$1} END {m=(NR%2)?v[(NR+1)/2]:(v[NR/2]+v[NR/2+1])/2; printf "%.3f %.3f %.3f\n", v[1], m, v[NR]}'; }
+median_of() { awk '{print $2}' <<<"$1"; }
 
 wall_times() {  # wall_times DIR N D
     local dir=$1 n=$2 d=$3 bytes sink
     cd "$work/$dir"
-    bytes=$("$bin/etape3" -n "$n" -d "$d" | wc -c)
+    bytes=$("$bin/etape3" -n "$n" -d "$d" 2>/dev/null | wc -c)
     echo
-    echo "== wall time, $(($(stat -c %s Etape4.bin) / 8)) $dir records, n=$n d=$d ($bytes bytes out), median of $rounds interleaved rounds"
+    echo "== wall time, $(($(stat -c %s Etape4.bin) / 8)) $dir records, n=$n d=$d ($bytes bytes out), min / median / max of $rounds interleaved rounds"
     for sink in to_null to_pipe to_file; do
-        : >"$work/ours" && : >"$work/theirs" && : >"$work/floor"
+        local runs=(trace quiet baseline floor) run
+        [[ $sink == to_pipe ]] && runs+=(vmsplice)
+        for run in "${runs[@]}"; do : >"$work/times-$run"; done
         for ((i = 0; i < rounds; i++)); do
-            seconds "$sink" "$bin/etape3" -n "$n" -d "$d" >>"$work/ours"
-            seconds "$sink" "$bin/baseline" "$n" "$d" >>"$work/theirs"
-            seconds "$sink" "$bin/floor" "$bytes" >>"$work/floor"
+            for run in "${runs[@]}"; do
+                case $run in
+                    trace) seconds "$sink" "$bin/etape3" -n "$n" -d "$d" ;;
+                    quiet) seconds "$sink" "$bin/etape3" -q -n "$n" -d "$d" ;;
+                    baseline) seconds "$sink" "$bin/baseline" "$n" "$d" ;;
+                    floor) seconds "$sink" "$bin/floor" "$bytes" ;;
+                    vmsplice) seconds "$sink" "$bin/floor" --vmsplice "$bytes" ;;
+                esac >>"$work/times-$run" 2>/dev/null
+            done
         done
-        local ours theirs floor
-        ours=$(median <"$work/ours")
-        theirs=$(median <"$work/theirs")
-        floor=$(median <"$work/floor")
-        printf '%-5s etape3 %.3f s   baseline %.3f s (%.1fx etape3)   floor %.3f s (etape3 %.2fx floor)\n' \
-            "${sink#to_}" "$ours" "$theirs" "$(ratio "$theirs" "$ours")" "$floor" "$(ratio "$ours" "$floor")"
+        local trace quiet baseline floor
+        trace=$(spread <"$work/times-trace")
+        quiet=$(spread <"$work/times-quiet")
+        baseline=$(spread <"$work/times-baseline")
+        floor=$(spread <"$work/times-floor")
+        printf '%-5s etape3 %s s   etape3 -q %s s (%.2fx the trace)   baseline %s s (%.1fx etape3)   floor %s s (etape3 %.2fx floor)\n' \
+            "${sink#to_}" "$trace" "$quiet" "$(ratio "$(median_of "$quiet")" "$(median_of "$trace")")" \
+            "$baseline" "$(ratio "$(median_of "$baseline")" "$(median_of "$trace")")" \
+            "$floor" "$(ratio "$(median_of "$trace")" "$(median_of "$floor")")"
+        if [[ $sink == to_pipe ]]; then
+            local spliced
+            spliced=$(spread <"$work/times-vmsplice")
+            printf '      floor with vmsplice %s s (etape3 %.2fx it, the write() floor %.2fx it)\n' "$spliced" \
+                "$(ratio "$(median_of "$trace")" "$(median_of "$spliced")")" \
+                "$(ratio "$(median_of "$floor")" "$(median_of "$spliced")")"
+        fi
     done
+}
+
+# chiffre: a text of RECORDS bytes, as many as the text's records, into a
+# file in /dev/shm, beside the floor of writing its records' bytes there.
+chiffre_times() {
+    local text=$work/chiffre-text out_bytes
+    head -c "$records" /dev/zero | tr '\0' 'a' >"$text"
+    out_bytes=$((records * 8))
+    : >"$work/times-chiffre" && : >"$work/times-chiffre-floor"
+    for ((i = 0; i < rounds; i++)); do
+        seconds to_file "$bin/chiffre" -n "${text_key[0]}" -e 3715013 "$text" >>"$work/times-chiffre"
+        seconds to_file "$bin/floor" "$out_bytes" >>"$work/times-chiffre-floor"
+    done
+    local ours floor
+    ours=$(spread <"$work/times-chiffre")
+    floor=$(spread <"$work/times-chiffre-floor")
+    echo
+    echo "== chiffre, $records bytes of text into $out_bytes bytes of records in /dev/shm, min / median / max of $rounds interleaved rounds"
+    printf 'file  chiffre %s s   floor %s s (chiffre %.2fx floor)\n' "$ours" "$floor" \
+        "$(ratio "$(median_of "$ours")" "$(median_of "$floor")")"
 }
 wall_times text "${text_key[@]}"
 wall_times random "${distinct_key[@]}"
+chiffre_times
 
 if command -v valgrind >/dev/null; then
     echo
@@ -86,9 +130,10 @@ if command -v valgrind >/dev/null; then
         read -r dir n d <<<"$set"
         cd "$work/$dir"
         ours=$(count "$bin/etape3" -n "$n" -d "$d")
+        quiet=$(count "$bin/etape3" -q -n "$n" -d "$d")
         theirs=$(count "$bin/baseline" "$n" "$d")
-        printf '%-12s n=%s d=%s: etape3 %d   baseline %d   ratio %.1fx\n' "$dir" "$n" "$d" "$ours" \
-            "$theirs" "$(ratio "$theirs" "$ours")"
+        printf '%-12s n=%s d=%s: etape3 %d   etape3 -q %d   baseline %d   ratio %.1fx\n' "$dir" "$n" "$d" \
+            "$ours" "$quiet" "$theirs" "$(ratio "$theirs" "$ours")"
     done
 fi
 

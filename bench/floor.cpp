@@ -1,22 +1,38 @@
 // The floor of a sink: writes N bytes to standard output from memory in
 // 64 KiB writes, doing nothing else. No program that writes N bytes there
-// can be faster.
+// with write(2) can be faster.
 //   floor N
+//   floor --vmsplice N    (a pipe: the same 64 KiB of pages, which never
+//                          change, handed to it with vmsplice(2) after
+//                          enlarging it to 1 MiB: the pipe's own limit)
+#include <fcntl.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 
 int main(int argc, char** argv) {
-    if (argc != 2) return 2;
-    long long left = std::atoll(argv[1]);
-    static char block[1 << 16];
+    const bool splice = argc == 3 && std::strcmp(argv[1], "--vmsplice") == 0;
+    if (argc != 2 && !splice) return 2;
+    long long left = std::atoll(argv[argc - 1]);
+    alignas(4096) static char block[1 << 16];
     std::memset(block, 'x', sizeof block);
+#ifdef __linux__
+    if (splice) fcntl(1, F_SETPIPE_SZ, 1 << 20);
+#else
+    if (splice) return 2;
+#endif
     while (left > 0) {
         const auto size = static_cast<size_t>(left < static_cast<long long>(sizeof block)
                                                   ? left
                                                   : static_cast<long long>(sizeof block));
+#ifdef __linux__
+        iovec pages = {block, size};
+        const ssize_t done = splice ? vmsplice(1, &pages, 1, 0) : write(1, block, size);
+#else
         const ssize_t done = write(1, block, size);
+#endif
         if (done <= 0) return 1;
         left -= done;
     }

@@ -1,5 +1,6 @@
 // chiffre: encrypts standard input into Etape4.bin records, c = m^e mod n
 // for every byte m.
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -54,10 +55,18 @@ result encrypt_into(const text_input& from, const record_table& table, output_bu
         const auto got = platform::read_some(from.fd, text.get(), text_max);
         if (!got.ok()) return system_failure(from.shown, got.error);
         if (got.value == 0) return done{};
-        for (std::size_t i = 0; i < got.value; ++i) {
-            char* p = out.room(record_size);
-            std::memcpy(p, table[text[i]].data(), record_size);
-            out.commit(p + record_size);
+        // As many records as the buffer takes at a time, in one tight loop:
+        // one 8-byte copy from the table for each byte of text.
+        constexpr std::size_t block = output_buffer::capacity / record_size;
+        for (std::size_t from_byte = 0; from_byte < got.value; from_byte += block) {
+            const std::size_t count = std::min(block, got.value - from_byte);
+            char* p = out.room(count * record_size);
+            for (const unsigned char* m = text.get() + from_byte;
+                 m != text.get() + from_byte + count; ++m) {
+                std::memcpy(p, table[*m].data(), record_size);
+                p += record_size;
+            }
+            out.commit(p);
         }
     }
 }
