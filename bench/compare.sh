@@ -8,13 +8,18 @@
 # pipe and a file in /dev/shm; chiffre into a file beside its floor;
 # instruction counts and peak memory.
 #   bash bench/compare.sh [RECORDS] [ROUNDS]     (defaults: 1000000 records, 7 rounds)
+# chiffre encrypts 100 bytes of text for each record asked (100 MB by
+# default). ETAPE3_BENCH_CMAKE_ARGS adds options to the benchmark's build
+# (-DETAPE3_HARDEN=OFF, say), which then goes into a folder of its own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 records=${1:-1000000}
 rounds=${2:-7}
-build=build-bench
+extra=${ETAPE3_BENCH_CMAKE_ARGS:-}
+build=build-bench${extra:+-$(tr -c 'A-Za-z0-9=\n' _ <<<"$extra")}
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DETAPE3_TESTS=OFF -DETAPE3_BENCH=ON >/dev/null
+# shellcheck disable=SC2086
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DETAPE3_TESTS=OFF -DETAPE3_BENCH=ON $extra >/dev/null
 cmake --build "$build" -j "$(nproc)" --target etape3 chiffre baseline make_records floor >/dev/null
 bin=$(cd "$build" && pwd)
 work=$(mktemp -d)
@@ -102,9 +107,9 @@ wall_times() {  # wall_times DIR N D
 # chiffre: a text of RECORDS bytes, as many as the text's records, into a
 # file in /dev/shm, beside the floor of writing its records' bytes there.
 chiffre_times() {
-    local text=$work/chiffre-text out_bytes
-    head -c "$records" /dev/zero | tr '\0' 'a' >"$text"
-    out_bytes=$((records * 8))
+    local text=$work/chiffre-text out_bytes text_bytes=$((records * 100))
+    { yes 'Bravo ! Vous avez déchiffré le message.' || true; } | head -c "$text_bytes" >"$text"
+    out_bytes=$((text_bytes * 8))
     : >"$work/times-chiffre" && : >"$work/times-chiffre-floor"
     for ((i = 0; i < rounds; i++)); do
         seconds to_file "$bin/chiffre" -n "${text_key[0]}" -e 3715013 "$text" >>"$work/times-chiffre"
@@ -114,7 +119,7 @@ chiffre_times() {
     ours=$(spread <"$work/times-chiffre")
     floor=$(spread <"$work/times-chiffre-floor")
     echo
-    echo "== chiffre, $records bytes of text into $out_bytes bytes of records in /dev/shm, min / median / max of $rounds interleaved rounds"
+    echo "== chiffre, $text_bytes bytes of text into $out_bytes bytes of records in /dev/shm, min / median / max of $rounds interleaved rounds"
     printf 'file  chiffre %s s   floor %s s (chiffre %.2fx floor)\n' "$ours" "$floor" \
         "$(ratio "$(median_of "$ours")" "$(median_of "$floor")")"
 }
@@ -145,7 +150,8 @@ if [[ -x /usr/bin/time ]]; then
         read -r few many n d <<<"$set"
         for dir in "$few" "$many"; do
             cd "$work/$dir"
-            kib=$(/usr/bin/time -f %M "$bin/etape3" -n "$n" -d "$d" 2>&1 >/dev/null)
+            /usr/bin/time -o "$work/peak" -f %M "$bin/etape3" -n "$n" -d "$d" >/dev/null 2>&1
+            kib=$(<"$work/peak")
             printf '%-7s records %9d, n=%s d=%s: %d KiB\n' "$many" "$(($(stat -c %s Etape4.bin) / 8))" \
                 "$n" "$d" "$kib"
         done
