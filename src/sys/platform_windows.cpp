@@ -297,17 +297,6 @@ void abandon_file(file_in_writing& file) {
         DeleteFileW(temporary->c_str());
 }
 
-int write_new_private_file(const std::string& path, std::string_view bytes) {
-    auto started = start_file(path, new_file::private_never_replacing);
-    if (!started.ok()) return started.error;
-    file_in_writing& file = started.value;
-    if (const int error = write_all(file.fd, bytes.data(), bytes.size()); error != 0) {
-        abandon_file(file);
-        return error;
-    }
-    return finish_file(file);
-}
-
 int remove_file(const std::string& path) {
     const auto name = wide(path);
     if (!name) return EINVAL;
