@@ -1,6 +1,6 @@
 // Settings-file bytes and command-line arguments through the reader etape3
 // uses. The input is split at NUL bytes: the file's text, then one argument
-// per piece. The outcome must be a usable key or a usage error.
+// per piece. The outcome must be a usable key or a usage error of one line.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -70,8 +70,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check_message(configured.error());
         return 0;
     }
+    // Options that cannot go together (--quiet with --explain) are refused here.
     const auto settings = etape3::etape3_settings_of(configured.value());
-    require(settings.ok());
+    if (!settings.ok()) {
+        check_message(settings.error());
+        return 0;
+    }
     require(
         etape3::key::usable(settings.value().k.n().value(), settings.value().k.d()).has_value());
     return 0;
