@@ -1,6 +1,7 @@
 # cmake --install: the programs in bin/, their man pages in share/man/man1
 # and share/man/fr/man1, the README and its French LISEZMOI, the example,
-# the copyright and the changelog in share/doc/etape3. cpack -G DEB: a Debian package of the same files.
+# the copyright and the changelog in share/doc/etape3. cpack -G DEB: a
+# Debian package of the same files.
 include(GNUInstallDirs)
 # Folders as Debian makes them, whatever the umask of the one who installs.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
@@ -22,28 +23,18 @@ endif()
 # pages go where man looks under a French locale.
 find_program(ETAPE3_GZIP gzip)
 set(doc_files ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LISEZMOI.md ${PROJECT_SOURCE_DIR}/packaging/copyright)
-foreach(language en fr)
-  if(language STREQUAL "en")
-    set(folder "")
+foreach(page ${ETAPE3_MAN_PAGES})
+  string(REGEX MATCH "^[^/]*/" folder "${page}")  # "fr/", or nothing for English
+  set(page_file ${CMAKE_BINARY_DIR}/man/${page}.1)
+  if(ETAPE3_GZIP)
+    set(installed ${page_file}.gz)
+    add_custom_command(OUTPUT ${installed} COMMAND ${ETAPE3_GZIP} -9nc ${page_file} > ${installed}
+                       DEPENDS ${page_file})
   else()
-    set(folder "${language}/")
+    set(installed ${page_file})
   endif()
-  foreach(page etape3 chiffre cle)
-    set(source ${PROJECT_SOURCE_DIR}/man/${folder}${page}.1)
-    set(page_file ${CMAKE_BINARY_DIR}/man/${folder}${page}.1)
-    set(steps COMMAND ${CMAKE_COMMAND} -DSOURCE=${source} -DOUTPUT=${page_file} -DVERSION=${PROJECT_VERSION}
-                      -P ${PROJECT_SOURCE_DIR}/cmake/man_page.cmake)
-    if(ETAPE3_GZIP)
-      set(installed ${page_file}.gz)
-      list(APPEND steps COMMAND ${ETAPE3_GZIP} -9nf ${page_file})
-    else()
-      set(installed ${page_file})
-    endif()
-    add_custom_command(OUTPUT ${installed} ${steps}
-                       DEPENDS ${source} ${PROJECT_SOURCE_DIR}/cmake/man_page.cmake VERBATIM)
-    list(APPEND compressed_docs ${installed})
-    install(FILES ${installed} DESTINATION ${CMAKE_INSTALL_MANDIR}/${folder}man1)
-  endforeach()
+  list(APPEND compressed_docs ${installed})
+  install(FILES ${installed} DESTINATION ${CMAKE_INSTALL_MANDIR}/${folder}man1)
 endforeach()
 if(ETAPE3_GZIP)
   set(changelog ${CMAKE_BINARY_DIR}/changelog.gz)

@@ -9,22 +9,18 @@ install(FILES ${PROJECT_SOURCE_DIR}/example/Etape4.bin ${PROJECT_SOURCE_DIR}/exa
 
 find_program(ETAPE3_MANDOC mandoc)
 if(ETAPE3_MANDOC)
-  foreach(folder "" "fr/")
-    foreach(page etape3 chiffre cle)
-      set(source ${PROJECT_SOURCE_DIR}/man/${folder}${page}.1)
-      set(page_file ${CMAKE_BINARY_DIR}/man/${folder}${page}.1)
-      set(html ${CMAKE_BINARY_DIR}/html/${folder}${page}.html)
-      add_custom_command(
-        OUTPUT ${html}
-        COMMAND ${CMAKE_COMMAND} -DSOURCE=${source} -DOUTPUT=${page_file} -DVERSION=${PROJECT_VERSION}
-                -P ${PROJECT_SOURCE_DIR}/cmake/man_page.cmake
-        COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/html/${folder}
-        # Links between the pages, as chiffre.html beside etape3.html.
-        COMMAND ${ETAPE3_MANDOC} -Thtml -Oman=%N.html ${page_file} > ${html}
-        DEPENDS ${source} ${PROJECT_SOURCE_DIR}/cmake/man_page.cmake)
-      list(APPEND html_pages ${html})
-      install(FILES ${html} DESTINATION doc/${folder})
-    endforeach()
+  foreach(page ${ETAPE3_MAN_PAGES})
+    get_filename_component(folder ${CMAKE_BINARY_DIR}/html/${page} DIRECTORY)
+    set(html ${CMAKE_BINARY_DIR}/html/${page}.html)
+    add_custom_command(
+      OUTPUT ${html}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+      # Links between the pages, as chiffre.html beside etape3.html.
+      COMMAND ${ETAPE3_MANDOC} -Thtml -Oman=%N.html ${CMAKE_BINARY_DIR}/man/${page}.1 > ${html}
+      DEPENDS ${CMAKE_BINARY_DIR}/man/${page}.1)
+    list(APPEND html_pages ${html})
+    string(REGEX MATCH "^[^/]*/" subfolder "${page}")
+    install(FILES ${html} DESTINATION doc/${subfolder})
   endforeach()
   add_custom_target(html_pages ALL DEPENDS ${html_pages})
 else()
