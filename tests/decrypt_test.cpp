@@ -7,12 +7,15 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "reference.hpp"
 #include "string_sink.hpp"
+#include "string_source.hpp"
 
 namespace {
 
@@ -98,22 +101,6 @@ TEST(key, is_usable_only_with_a_modulus_in_range_and_a_positive_exponent) {
     EXPECT_FALSE(etape3::key::usable(7342553, 0));
 }
 
-// Bytes from memory, handed out in reads of a few at a time.
-class string_source final : public etape3::byte_source {
-  public:
-    explicit string_source(std::string bytes) : bytes_(std::move(bytes)) {}
-    got read(unsigned char* buffer, std::size_t size) override {
-        const std::size_t part = std::min({size, bytes_.size() - at_, std::size_t{5000}});
-        std::copy_n(bytes_.data() + at_, part, buffer);
-        at_ += part;
-        return {part, 0};
-    }
-
-  private:
-    std::string bytes_;
-    std::size_t at_ = 0;
-};
-
 // Through the reader and the buffers, with records across the reader's
 // blocks and the output's, and a new key for the same file.
 TEST(decrypt_records, copies_records_across_blocks_and_keys) {
@@ -124,7 +111,7 @@ TEST(decrypt_records, copies_records_across_blocks_and_keys) {
         etape3::write_record(reinterpret_cast<unsigned char*>(&file[i * 8]), ciphertexts[i]);
     for (const auto k : {etape3::key::usable(7342553, 40973),
                          etape3::key::usable(etape3::modulus_max, INT64_MAX)}) {
-        string_source source(file + "abc");
+        testing_support::string_source source(file + "abc");
         etape3::record_reader in(source);
         testing_support::string_sink sink;
         etape3::output_buffer out(sink);
@@ -136,6 +123,110 @@ TEST(decrypt_records, copies_records_across_blocks_and_keys) {
         EXPECT_TRUE(sink.text == expected) << "n = " << k->n().value() << ", d = " << k->d();
         EXPECT_EQ(in.trailing_bytes(), 3u);
         EXPECT_EQ(in.error(), 0);
+    }
+}
+
+// A sink that takes pages as a pipe does: what it is lent it keeps as a
+// pointer and reads only at the end, as a reader that comes late would. It
+// keeps a copy of each lent piece's pages too, to catch one written again.
+class lending_sink final : public etape3::byte_sink {
+  public:
+    static constexpr std::size_t page = 4096;
+
+    int write(const char* data, std::size_t size) override {
+        parts_.push_back({std::string(data, size), nullptr, 0, {}});
+        return 0;
+    }
+    etape3::lasting_memory lasting(std::size_t size) override {
+        memory_.emplace_back(static_cast<char*>(std::aligned_alloc(page, size)));
+        return {memory_.back().get(), size, page, 1024};
+    }
+    int lend(const etape3::byte_piece* pieces, std::size_t count) override {
+        for (std::size_t i = 0; i < count; ++i) {
+            const char* first = pieces[i].data;
+            const std::size_t pages = (pieces[i].size + page - 1) / page * page;
+            parts_.push_back({{}, first, pieces[i].size, std::string(first, pages)});
+        }
+        return 0;
+    }
+
+    // Everything in order, lent pieces read now.
+    std::string text() const {
+        std::string all;
+        for (const part& p : parts_)
+            all += p.lent ? std::string(p.lent, p.size) : p.written;
+        return all;
+    }
+    std::size_t lent_count() const {
+        return static_cast<std::size_t>(
+            std::count_if(parts_.begin(), parts_.end(), [](const part& p) { return p.lent; }));
+    }
+    // Whether every lent piece starts a page, and its pages hold what they held when lent.
+    bool lent_pages_unchanged() const {
+        return std::all_of(parts_.begin(), parts_.end(), [](const part& p) {
+            return !p.lent || (reinterpret_cast<std::uintptr_t>(p.lent) % page == 0 &&
+                               std::string(p.lent, p.pages.size()) == p.pages);
+        });
+    }
+
+  private:
+    struct part {
+        std::string written;
+        const char* lent;
+        std::size_t size;
+        std::string pages;
+    };
+    struct release {
+        void operator()(char* p) const { std::free(p); }
+    };
+    std::vector<part> parts_;
+    std::vector<std::unique_ptr<char, release>> memory_;
+};
+
+// Traces of 1 KiB or more, repeated, are lent from the memo; shorter ones are
+// copied. Either way the bytes are the model's, and no lent page changes
+// while the memo fills up, then stays full as fresh ciphertexts keep coming.
+TEST(decrypt_records, lends_long_repeated_traces_without_changing_a_lent_page) {
+    struct row {
+        const char* name;
+        std::int64_t n, d;
+        bool lends;
+    };
+    const row rows[] = {
+        {"the exercise's key, whose traces are short", 7342553, 40973, false},
+        {"a key of 31 bits, whose traces are about 1.5 KiB", 1835882969, 1130268473, true},
+        {"the largest modulus and exponent", etape3::modulus_max, INT64_MAX, true},
+    };
+    std::mt19937_64 random(45);
+    std::vector<std::int64_t> ciphertexts = repeating_ciphertexts(random, 3000);
+    // More distinct ciphertexts than the memo has room for, between repeats.
+    for (std::int64_t c = 1; c <= 600; ++c)
+        ciphertexts.push_back(c);
+    const std::vector<std::int64_t> again = repeating_ciphertexts(random, 3000);
+    ciphertexts.insert(ciphertexts.end(), again.begin(), again.end());
+    for (std::size_t i = 0; i < ciphertexts.size(); i += 7)
+        ciphertexts.push_back(ciphertexts[i]);
+    std::string file(ciphertexts.size() * etape3::record_size, '\0');
+    for (std::size_t i = 0; i < ciphertexts.size(); ++i)
+        etape3::write_record(reinterpret_cast<unsigned char*>(&file[i * 8]), ciphertexts[i]);
+
+    for (const row& r : rows) {
+        for (const bool live : {false, true}) {
+            SCOPED_TRACE(std::string(r.name) + (live ? ", flushed after every record" : ""));
+            const etape3::key k = *etape3::key::usable(r.n, r.d);
+            testing_support::string_source source(file);
+            etape3::record_reader in(source);
+            lending_sink sink;
+            etape3::output_buffer out(sink);
+            etape3::decrypt_records(in, k, out, {.live = live});
+            out.flush();
+            std::string expected;
+            for (const std::int64_t c : ciphertexts)
+                reference::decrypt(c, k.d(), k.n().value(), expected);
+            EXPECT_TRUE(sink.text() == expected);
+            EXPECT_TRUE(sink.lent_pages_unchanged());
+            EXPECT_EQ(sink.lent_count() > 0, r.lends);
+        }
     }
 }
 

@@ -2,10 +2,16 @@
 // failures of a hostile machine, chosen by ETAPE3_FAULT:
 //   random       the kernel's random source fails (getentropy: ENOSYS)
 //   descriptors  no descriptor to spare beyond the standard three
+//   vmsplice     pipes take two calls' pages, then refuse them (EINVAL)
+//   pipe-size    pipes cannot grow (F_SETPIPE_SZ: EPERM)
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 
@@ -36,4 +42,48 @@ extern "C" int getentropy(void* buffer, std::size_t size) {
     for (std::size_t i = 0; i < size; ++i)
         p[i] = static_cast<unsigned char>(std::rand());
     return 0;
+}
+
+extern "C" ssize_t vmsplice(int fd, const iovec* pieces, std::size_t count, unsigned flags) {
+    static int calls = 0;
+    if (fault_is("vmsplice") && ++calls > 2) {
+        errno = EINVAL;
+        return -1;
+    }
+    using real = ssize_t (*)(int, const iovec*, std::size_t, unsigned);
+    static const auto next = reinterpret_cast<real>(dlsym(RTLD_NEXT, "vmsplice"));
+    return next(fd, pieces, count, flags);
+}
+
+namespace {
+
+using fcntl_call = int (*)(int, int, ...);
+
+int controlled(fcntl_call next, int fd, int command, long argument) {
+    if (command == F_SETPIPE_SZ && fault_is("pipe-size")) {
+        errno = EPERM;
+        return -1;
+    }
+    return next(fd, command, argument);
+}
+
+}  // namespace
+
+// Every command the programs give takes an integer or nothing.
+extern "C" int fcntl(int fd, int command, ...) {
+    static const auto next = reinterpret_cast<fcntl_call>(dlsym(RTLD_NEXT, "fcntl"));
+    va_list rest;
+    va_start(rest, command);
+    const long argument = va_arg(rest, long);
+    va_end(rest);
+    return controlled(next, fd, command, argument);
+}
+
+extern "C" int fcntl64(int fd, int command, ...) {
+    static const auto next = reinterpret_cast<fcntl_call>(dlsym(RTLD_NEXT, "fcntl64"));
+    va_list rest;
+    va_start(rest, command);
+    const long argument = va_arg(rest, long);
+    va_end(rest);
+    return controlled(next, fd, command, argument);
 }

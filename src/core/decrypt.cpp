@@ -37,12 +37,13 @@ record_findings decrypt_records(record_reader& in, const key& k, output_buffer& 
         });
         return found;
     }
-    record_decryptor decryptor(k, out);
     if (how.quiet) {
+        record_decryptor decryptor(k, out);
         each_record(in, out, how.live, [&](std::int64_t ciphertext) {
             found.note(ciphertext, decryptor.decrypt_quietly(ciphertext), k);
         });
     } else {
+        record_decryptor decryptor(k, out, out.sink().lasting(record_memo::bytes_max));
         each_record(in, out, how.live, [&](std::int64_t ciphertext) {
             found.note(ciphertext, decryptor.decrypt(ciphertext), k);
         });

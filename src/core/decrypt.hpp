@@ -85,18 +85,25 @@ inline std::int64_t decrypt_record(char*& p, std::int64_t ciphertext, const key&
 // memo instead of computing it again. One run uses one of the two ways.
 class record_decryptor {
   public:
-    record_decryptor(const key& k, output_buffer& out) : key_(k), out_(out), trace_(k.d()) {}
+    // Memo pages go to sinks that take them only when the trace is written.
+    record_decryptor(const key& k, output_buffer& out, const lasting_memory& memory = {})
+        : key_(k), out_(out), trace_(k.d()), memo_(memory) {}
 
     // The record's trace and character; returns its plaintext.
     std::int64_t decrypt(std::int64_t ciphertext) {
+        if (const record_memo::entry* known = memo_.find(ciphertext)) {
+            if (known->lendable) {
+                out_.lend(known->output);
+            } else {
+                char* const start = out_.room(known->output.size());
+                std::memcpy(start, known->output.data(), known->output.size());
+                out_.commit(start + known->output.size());
+            }
+            return known->plaintext;
+        }
         // Every line of the record, then its character, in one stretch of the
         // buffer: a copy of it is what decrypting again would write.
         char* const start = out_.room(trace_.record_room());
-        if (const record_memo::entry* known = memo_.find(ciphertext)) {
-            std::memcpy(start, known->output.data(), known->output.size());
-            out_.commit(start + known->output.size());
-            return known->plaintext;
-        }
         char* p = start;
         const std::int64_t plaintext = decrypt_record(p, ciphertext, key_, trace_);
         const auto size = static_cast<std::size_t>(p - start);

@@ -13,10 +13,13 @@
 #include <string_view>
 #include <vector>
 
+#include "output.hpp"
+
 namespace etape3 {
 
 // Bounded in bytes and in entries: once full, it keeps what it has, and
-// what is not in it is decrypted afresh.
+// what is not in it is decrypted afresh. Nothing it keeps is ever written
+// again, so an output kept in a sink's lasting memory can be lent to it.
 class record_memo {
   public:
     static constexpr std::size_t bytes_max = std::size_t{1} << 20;
@@ -26,7 +29,16 @@ class record_memo {
     struct entry {
         std::int64_t plaintext;
         std::string_view output;
+        bool lendable = false;  // on pages of its own in lasting memory
     };
+
+    record_memo() = default;
+    // Keeps outputs in `memory` (bytes_max bytes at least), where those of
+    // piece_min bytes or more start a page and fill their pages alone.
+    explicit record_memo(const lasting_memory& memory) {
+        if (memory.data != nullptr && memory.size >= bytes_max && memory.page > 0)
+            lasting_ = memory;
+    }
 
     // The entry of ciphertext, or nullptr when it is not remembered.
     const entry* find(std::int64_t ciphertext) const {
@@ -39,19 +51,22 @@ class record_memo {
 
     // Remembers what ciphertext, not yet remembered, gave, when there is room.
     void remember(std::int64_t ciphertext, std::int64_t plaintext, std::string_view output = {}) {
-        if (entries_ >= entries_max || output.size() > bytes_max - used_) return;
+        if (entries_ >= entries_max) return;
+        const bool lendable = lasting_.data != nullptr && output.size() >= lasting_.piece_min;
+        const std::size_t at = lendable ? page_end(used_) : used_;
+        const std::size_t end = lendable ? page_end(at + output.size()) : at + output.size();
+        if (at > bytes_max || end > bytes_max) return;
         std::string_view kept;
         if (!output.empty()) {
-            // Not zeroed, so that its pages are only taken as they fill.
-            if (!bytes_) bytes_.reset(new char[bytes_max]);
-            std::memcpy(bytes_.get() + used_, output.data(), output.size());
-            kept = {bytes_.get() + used_, output.size()};
-            used_ += output.size();
+            char* const bytes = storage();
+            std::memcpy(bytes + at, output.data(), output.size());
+            kept = {bytes + at, output.size()};
+            used_ = end;
         }
         std::size_t i = index(ciphertext);
         while (slots_[i].used)
             i = (i + 1) % slot_count;
-        slots_[i] = {ciphertext, true, {plaintext, kept}};
+        slots_[i] = {ciphertext, true, {plaintext, kept, lendable}};
         ++entries_;
     }
 
@@ -65,6 +80,18 @@ class record_memo {
         entry remembered = {};
     };
 
+    char* storage() {
+        if (lasting_.data != nullptr) return lasting_.data;
+        // Not zeroed, so that its pages are only taken as they fill.
+        if (!bytes_) bytes_.reset(new char[bytes_max]);
+        return bytes_.get();
+    }
+
+    // The start of the first page at or after offset.
+    std::size_t page_end(std::size_t offset) const {
+        return (offset + lasting_.page - 1) / lasting_.page * lasting_.page;
+    }
+
     static std::size_t index(std::int64_t ciphertext) {
         // Fibonacci hashing: the top bits of the product mix every bit of the key.
         constexpr int bits = std::countr_zero(slot_count);
@@ -73,6 +100,7 @@ class record_memo {
     }
 
     std::vector<slot> slots_ = std::vector<slot>(slot_count);
+    lasting_memory lasting_;
     std::unique_ptr<char[]> bytes_;
     std::size_t used_ = 0;
     std::size_t entries_ = 0;
