@@ -31,18 +31,24 @@ trap 'rm -rf "$work" "$shm"' EXIT
 text_key=(7342553 40973)
 distinct_key=(3037000500 4611686018427387905)
 longest_key=(7342553 9223372036854775807)
+# A key of 31 bits made by cle, whose traces of about 1.5 KiB go to a pipe
+# as pages of the memo rather than copies.
+long_key=(1835882969 1130268473)
 mkdir -p "$work/text" "$work/random" "$work/small" "$work/count" "$work/random-count" \
-    "$work/random-small"
+    "$work/random-small" "$work/long"
 "$bin/make_records" text "$records" >"$work/text/Etape4.bin"
 # A quarter as many random records: each writes five times the bytes of a text's.
 "$bin/make_records" random $((records / 4)) >"$work/random/Etape4.bin"
+# And as many text records under the 31-bit key: each writes about 2.3 times a text's.
+"$bin/make_records" text $((records / 4)) "${long_key[0]}" 65537 >"$work/long/Etape4.bin"
 "$bin/make_records" text 1000 >"$work/small/Etape4.bin"
 "$bin/make_records" random 1000 >"$work/random-small/Etape4.bin"
 "$bin/make_records" text 20000 >"$work/count/Etape4.bin"
 "$bin/make_records" random 20000 >"$work/random-count/Etape4.bin"
 
 echo "== identical output"
-for set in "text ${text_key[*]}" "random ${distinct_key[*]}" "text ${longest_key[*]}"; do
+for set in "text ${text_key[*]}" "random ${distinct_key[*]}" "text ${longest_key[*]}" \
+    "long ${long_key[*]}"; do
     read -r dir n d <<<"$set"
     ours=$(cd "$work/$dir" && "$bin/etape3" -n "$n" -d "$d" | sha256sum)
     theirs=$(cd "$work/$dir" && "$bin/baseline" "$n" "$d" | sha256sum)
@@ -125,6 +131,7 @@ chiffre_times() {
 }
 wall_times text "${text_key[@]}"
 wall_times random "${distinct_key[@]}"
+wall_times long "${long_key[@]}"
 chiffre_times
 
 if command -v valgrind >/dev/null; then
@@ -156,4 +163,10 @@ if [[ -x /usr/bin/time ]]; then
                 "$n" "$d" "$kib"
         done
     done
+    # Into a pipe, which takes the memo's pages.
+    cd "$work/long"
+    /usr/bin/time -o "$work/peak" -f %M "$bin/etape3" -n "${long_key[0]}" -d "${long_key[1]}" 2>/dev/null |
+        cat >/dev/null
+    printf 'long    records %9d, n=%s d=%s, into a pipe: %d KiB\n' "$(($(stat -c %s Etape4.bin) / 8))" \
+        "${long_key[0]}" "${long_key[1]}" "$(<"$work/peak")"
 fi

@@ -1,6 +1,7 @@
 // Writes an Etape4.bin of N records to standard output, for benchmarks:
-//   make_records text N     a French text encrypted under n = 7342553, e = 3715013
-//   make_records random N   random 64-bit ciphertexts (for any key)
+//   make_records text N [n e]  a French text encrypted under n and e, by default
+//                              the exercise's n = 7342553, e = 3715013
+//   make_records random N      random 64-bit ciphertexts (for any key)
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -9,14 +10,17 @@
 #include <string_view>
 
 #include "calculmodulo.hpp"
+#include "modulus.hpp"
 #include "record.hpp"
 
 int main(int argc, char** argv) {
-    if (argc != 3 || (std::strcmp(argv[1], "text") != 0 && std::strcmp(argv[1], "random") != 0)) {
-        std::fprintf(stderr, "usage: make_records text|random N > Etape4.bin\n");
+    const bool text = argc >= 2 && std::strcmp(argv[1], "text") == 0;
+    if ((argc != 3 && !(text && argc == 5)) || (!text && std::strcmp(argv[1], "random") != 0)) {
+        std::fprintf(stderr, "usage: make_records text N [n e] | random N > Etape4.bin\n");
         return 2;
     }
-    const bool text = std::strcmp(argv[1], "text") == 0;
+    const std::int64_t n = argc == 5 ? std::atoll(argv[3]) : 7342553;
+    const std::int64_t e = argc == 5 ? std::atoll(argv[4]) : 3715013;
     const long long count = std::atoll(argv[2]);
     constexpr std::string_view sentence =
         "Le chiffrement RSA d'un texte, un caract\xC3\xA8re \xC3\xA0 la fois, se lit ligne par "
@@ -28,7 +32,7 @@ int main(int argc, char** argv) {
         if (text) {
             const auto m =
                 static_cast<unsigned char>(sentence[static_cast<std::size_t>(i) % sentence.size()]);
-            c = etape3::calculmodulo(m, 3715013, 7342553, etape3::no_trace);
+            c = etape3::calculmodulo(m, e, etape3::modulus(n), etape3::no_trace);
         } else {
             c = static_cast<std::int64_t>(random());
         }

@@ -56,11 +56,13 @@ result encrypt_into(const text_input& from, const record_table& table, output_bu
         if (!got.ok()) return system_failure(from.shown, got.error);
         if (got.value == 0) return done{};
         // As many records as the buffer takes at a time, in one tight loop:
-        // one 8-byte copy from the table for each byte of text.
+        // one 8-byte copy from the table for each byte of text, unrolled so
+        // that the loop's own count costs little beside the copies.
         constexpr std::size_t block = output_buffer::capacity / record_size;
         for (std::size_t from_byte = 0; from_byte < got.value; from_byte += block) {
             const std::size_t count = std::min(block, got.value - from_byte);
             char* p = out.room(count * record_size);
+#pragma GCC unroll 8
             for (const unsigned char* m = text.get() + from_byte;
                  m != text.get() + from_byte + count; ++m) {
                 std::memcpy(p, table[*m].data(), record_size);

@@ -45,7 +45,7 @@ sys_result<std::size_t> lend_pages(int fd, const byte_piece* pieces, std::size_t
     std::size_t lent = 0;
     std::size_t next = 0;     // the first piece not wholly lent
     std::size_t skipped = 0;  // what of it is lent already
-    std::array<iovec, 64> batch;
+    std::array<iovec, 256> batch;
     for (;;) {
         // Empty pieces take nothing.
         while (next < count && pieces[next].size == skipped)
