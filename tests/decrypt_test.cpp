@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <random>
 #include <string>
@@ -138,8 +137,10 @@ class lending_sink final : public etape3::byte_sink {
         return 0;
     }
     etape3::lasting_memory lasting(std::size_t size) override {
-        memory_.emplace_back(static_cast<char*>(std::aligned_alloc(page, size)));
-        return {memory_.back().get(), size, page, 1024};
+        memory_.emplace_back(new char[size + page]);
+        char* first = memory_.back().get();
+        first += (page - reinterpret_cast<std::uintptr_t>(first) % page) % page;
+        return {first, size, page, 1024};
     }
     int lend(const etape3::byte_piece* pieces, std::size_t count) override {
         for (std::size_t i = 0; i < count; ++i) {
@@ -176,11 +177,8 @@ class lending_sink final : public etape3::byte_sink {
         std::size_t size;
         std::string pages;
     };
-    struct release {
-        void operator()(char* p) const { std::free(p); }
-    };
     std::vector<part> parts_;
-    std::vector<std::unique_ptr<char, release>> memory_;
+    std::vector<std::unique_ptr<char[]>> memory_;
 };
 
 // Traces of 1 KiB or more, repeated, are lent from the memo; shorter ones are

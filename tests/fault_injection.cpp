@@ -55,11 +55,14 @@ extern "C" ssize_t vmsplice(int fd, const iovec* pieces, std::size_t count, unsi
     return next(fd, pieces, count, flags);
 }
 
-namespace {
-
-using fcntl_call = int (*)(int, int, ...);
-
-int controlled(fcntl_call next, int fd, int command, long argument) {
+// Every command the programs give takes an integer or nothing.
+extern "C" int fcntl(int fd, int command, ...) {
+    using real = int (*)(int, int, ...);
+    static const auto next = reinterpret_cast<real>(dlsym(RTLD_NEXT, "fcntl"));
+    va_list rest;
+    va_start(rest, command);
+    const long argument = va_arg(rest, long);
+    va_end(rest);
     if (command == F_SETPIPE_SZ && fault_is("pipe-size")) {
         errno = EPERM;
         return -1;
@@ -67,23 +70,5 @@ int controlled(fcntl_call next, int fd, int command, long argument) {
     return next(fd, command, argument);
 }
 
-}  // namespace
-
-// Every command the programs give takes an integer or nothing.
-extern "C" int fcntl(int fd, int command, ...) {
-    static const auto next = reinterpret_cast<fcntl_call>(dlsym(RTLD_NEXT, "fcntl"));
-    va_list rest;
-    va_start(rest, command);
-    const long argument = va_arg(rest, long);
-    va_end(rest);
-    return controlled(next, fd, command, argument);
-}
-
-extern "C" int fcntl64(int fd, int command, ...) {
-    static const auto next = reinterpret_cast<fcntl_call>(dlsym(RTLD_NEXT, "fcntl64"));
-    va_list rest;
-    va_start(rest, command);
-    const long argument = va_arg(rest, long);
-    va_end(rest);
-    return controlled(next, fd, command, argument);
-}
+// The same function under the name that 64-bit file offsets give it.
+extern "C" int fcntl64(int fd, int command, ...) __attribute__((alias("fcntl")));
