@@ -85,7 +85,8 @@ inline std::int64_t decrypt_record(char*& p, std::int64_t ciphertext, const key&
 // memo instead of computing it again. One run uses one of the two ways.
 class record_decryptor {
   public:
-    // Memo pages go to sinks that take them only when the trace is written.
+    // The memo lives in `memory`, the sink's lasting memory when it has
+    // some, so that the traces it keeps can be lent rather than copied.
     record_decryptor(const key& k, output_buffer& out, const lasting_memory& memory = {})
         : key_(k), out_(out), trace_(k.d()), memo_(memory) {}
 

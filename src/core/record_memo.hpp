@@ -52,7 +52,8 @@ class record_memo {
     // Remembers what ciphertext, not yet remembered, gave, when there is room.
     void remember(std::int64_t ciphertext, std::int64_t plaintext, std::string_view output = {}) {
         if (entries_ >= entries_max) return;
-        const bool lendable = lasting_.data != nullptr && output.size() >= lasting_.piece_min;
+        const bool lendable =
+            lasting_.data != nullptr && !output.empty() && output.size() >= lasting_.piece_min;
         const std::size_t at = lendable ? page_end(used_) : used_;
         const std::size_t end = lendable ? page_end(at + output.size()) : at + output.size();
         if (at > bytes_max || end > bytes_max) return;
