@@ -56,7 +56,7 @@ class record_memo {
             lasting_.data != nullptr && !output.empty() && output.size() >= lasting_.piece_min;
         const std::size_t at = lendable ? page_end(used_) : used_;
         const std::size_t end = lendable ? page_end(at + output.size()) : at + output.size();
-        if (at > bytes_max || end > bytes_max) return;
+        if (end > bytes_max) return;
         std::string_view kept;
         if (!output.empty()) {
             char* const bytes = storage();

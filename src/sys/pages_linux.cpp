@@ -3,7 +3,6 @@
 // SPLICE_F_GIFT the pages stay ours, and unmapping them leaves their bytes
 // to the pipe's reader.
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -13,6 +12,7 @@
 #include <cerrno>
 
 #include "platform.hpp"
+#include "posix_waiting.hpp"
 
 namespace etape3::platform {
 
@@ -59,9 +59,8 @@ sys_result<std::size_t> lend_pages(int fd, const byte_piece* pieces, std::size_t
         const ssize_t done = vmsplice(fd, batch.data(), n, 0);
         if (done < 0) {
             if (errno == EINTR) continue;
-            if (errno != EAGAIN) return {lent, errno};
-            pollfd ready = {fd, POLLOUT, 0};
-            poll(&ready, 1, -1);
+            if (!would_block(errno)) return {lent, errno};
+            wait_until_ready(fd, POLLOUT);
             continue;
         }
         // Left to write(), which tells what became of the stream.

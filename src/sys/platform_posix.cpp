@@ -10,21 +10,11 @@
 
 #include "locale.hpp"
 #include "platform.hpp"
+#include "posix_waiting.hpp"
 
 namespace etape3::platform {
 
 namespace {
-
-// After EAGAIN on a non-blocking descriptor: waits until it is ready.
-void wait_until_ready(int fd, short events) {
-    pollfd ready{fd, events, 0};
-    while (poll(&ready, 1, -1) < 0 && errno == EINTR) {
-    }
-}
-
-bool would_block(int error) {
-    return error == EAGAIN || error == EWOULDBLOCK;
-}
 
 sys_result<int> open_retrying(const std::string& path, int flags, mode_t mode = 0) {
     for (;;) {
