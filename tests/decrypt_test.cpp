@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "record_bytes.hpp"
 #include "reference.hpp"
 #include "string_sink.hpp"
 #include "string_source.hpp"
@@ -105,9 +106,7 @@ TEST(key, is_usable_only_with_a_modulus_in_range_and_a_positive_exponent) {
 TEST(decrypt_records, copies_records_across_blocks_and_keys) {
     std::mt19937_64 random(44);
     const std::vector<std::int64_t> ciphertexts = repeating_ciphertexts(random, 30000);
-    std::string file(ciphertexts.size() * etape3::record_size, '\0');
-    for (std::size_t i = 0; i < ciphertexts.size(); ++i)
-        etape3::write_record(reinterpret_cast<unsigned char*>(&file[i * 8]), ciphertexts[i]);
+    const std::string file = testing_support::records(ciphertexts);
     for (const auto k : {etape3::key::usable(7342553, 40973),
                          etape3::key::usable(etape3::modulus_max, INT64_MAX)}) {
         testing_support::string_source source(file + "abc");
@@ -148,9 +147,7 @@ TEST(decrypt_records, lends_long_repeated_traces_without_changing_a_lent_page) {
     ciphertexts.insert(ciphertexts.end(), again.begin(), again.end());
     for (std::size_t i = 0; i < ciphertexts.size(); i += 7)
         ciphertexts.push_back(ciphertexts[i]);
-    std::string file(ciphertexts.size() * etape3::record_size, '\0');
-    for (std::size_t i = 0; i < ciphertexts.size(); ++i)
-        etape3::write_record(reinterpret_cast<unsigned char*>(&file[i * 8]), ciphertexts[i]);
+    const std::string file = testing_support::records(ciphertexts);
 
     for (const row& r : rows) {
         for (const bool live : {false, true}) {

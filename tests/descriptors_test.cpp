@@ -32,10 +32,6 @@ const etape3::key long_traces = *etape3::key::usable(1835882969, 1130268473);
 // The exercise's key: its traces of about 660 bytes are copied.
 const etape3::key short_traces = *etape3::key::usable(7342553, 40973);
 
-std::string file_of(const std::vector<std::int64_t>& ciphertexts) {
-    return testing_support::records(ciphertexts);
-}
-
 // What a run writes to memory: the bytes every pipe must carry.
 std::string decrypted_in_memory(const etape3::key& k, const std::string& file) {
     testing_support::string_source source(file);
@@ -124,7 +120,7 @@ class through_a_pipe : public testing::TestWithParam<pipe_case> {};
 
 TEST_P(through_a_pipe, reads_what_the_run_writes_to_memory) {
     const pipe_case& c = GetParam();
-    const std::string file = file_of(c.ciphertexts);
+    const std::string file = testing_support::records(c.ciphertexts);
     pipe_ends p;
     ASSERT_GE(p.write, 0);
     if (c.non_blocking) fcntl(p.write, F_SETFL, O_NONBLOCK);
@@ -146,8 +142,8 @@ TEST_P(through_a_pipe, reads_what_the_run_writes_to_memory) {
         run.join();
     }
     EXPECT_EQ(error, 0);
-    EXPECT_TRUE(got == decrypted_in_memory(*c.k, file))
-        << got.size() << " bytes read of " << decrypted_in_memory(*c.k, file).size();
+    const std::string expected = decrypted_in_memory(*c.k, file);
+    EXPECT_TRUE(got == expected) << got.size() << " bytes read of " << expected.size();
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, through_a_pipe, testing::ValuesIn(pipe_cases), case_name);
@@ -155,8 +151,8 @@ INSTANTIATE_TEST_SUITE_P(cases, through_a_pipe, testing::ValuesIn(pipe_cases), c
 // The first run's pages stay in the pipe after its memory is unmapped and
 // fresh memory is mapped for the next key.
 TEST(through_a_pipe_again, a_second_run_under_another_key_leaves_the_first_trace_intact) {
-    const std::string first = file_of(repeated(20, 60, 6));
-    const std::string second = file_of(repeated(25, 60, 7));
+    const std::string first = testing_support::records(repeated(20, 60, 6));
+    const std::string second = testing_support::records(repeated(25, 60, 7));
     const etape3::key other = *etape3::key::usable(2147395601, 1073741827);
     pipe_ends p;
     ASSERT_GE(p.write, 0);
@@ -180,7 +176,7 @@ TEST(through_a_pipe_again, random_records_and_reads_match_memory) {
         const std::size_t distinct = 1 + random() % 300;
         for (auto& c : ciphertexts)
             c = static_cast<std::int64_t>(random() % distinct) * 7919;
-        const std::string file = file_of(ciphertexts);
+        const std::string file = testing_support::records(ciphertexts);
         const std::size_t chunk = 1 + random() % 100000;
         pipe_ends p;
         ASSERT_GE(p.write, 0);
@@ -226,7 +222,8 @@ TEST_P(etape3_into_a_pipe, writes_what_it_writes_into_a_file) {
 #endif
     }
     testing_support::scratch_directory dir;
-    testing_support::write_file(dir.work() / "Etape4.bin", file_of(repeated(90, 20000, 8)));
+    testing_support::write_file(dir.work() / "Etape4.bin",
+                                testing_support::records(repeated(90, 20000, 8)));
     const std::string etape3 = testing_support::program_command("etape3") + " -n " +
                                std::to_string(long_traces.n().value()) + " -d " +
                                std::to_string(long_traces.d());

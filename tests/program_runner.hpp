@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "record.hpp"
+#include "record_bytes.hpp"
 #include "unicode.hpp"
 #include "utf8_path.hpp"
 
@@ -48,25 +48,6 @@ inline std::string every_byte_value() {
     for (int m = 0; m < 256; ++m)
         text += static_cast<char>(m);
     return text;
-}
-
-// The bytes of an Etape4.bin holding these ciphertexts.
-inline std::string records(const std::vector<std::int64_t>& ciphertexts) {
-    std::string bytes(ciphertexts.size() * etape3::record_size, '\0');
-    for (std::size_t i = 0; i < ciphertexts.size(); ++i) {
-        etape3::write_record(reinterpret_cast<unsigned char*>(&bytes[i * etape3::record_size]),
-                             ciphertexts[i]);
-    }
-    return bytes;
-}
-
-// The ciphertexts of the whole records in bytes.
-inline std::vector<std::int64_t> ciphertexts(const std::string& bytes) {
-    std::vector<std::int64_t> values;
-    for (std::size_t at = 0; at + etape3::record_size <= bytes.size(); at += etape3::record_size) {
-        values.push_back(etape3::record_value(reinterpret_cast<const unsigned char*>(&bytes[at])));
-    }
-    return values;
 }
 
 // The project's programs sit beside the test programs.
