@@ -205,9 +205,14 @@ class scratch_directory {
         std::wstring line(units.begin(), units.end());
         const std::wstring directory = work().wstring();
         PROCESS_INFORMATION child{};
-        if (failure == 0 && !CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0,
-                                            nullptr, directory.c_str(), &startup, &child))
-            failure = GetLastError();
+        // Wine now and then fails to start a process with an internal error
+        // (1359) that has nothing to do with the program: start it again.
+        for (int attempt = 0; failure == 0 && attempt < 3; ++attempt) {
+            if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                               directory.c_str(), &startup, &child))
+                break;
+            if (GetLastError() != ERROR_INTERNAL_ERROR || attempt == 2) failure = GetLastError();
+        }
         DWORD status = 0;
         if (failure == 0) {
             WaitForSingleObject(child.hProcess, INFINITE);
