@@ -15,6 +15,7 @@
 #include "record.hpp"
 #include "run.hpp"
 #include "text.hpp"
+#include "whole_file.hpp"
 
 namespace etape3 {
 namespace {
@@ -73,30 +74,30 @@ result encrypt_into(const text_input& from, const record_table& table, output_bu
     }
 }
 
+failure input_is_output(const text_input& from) {
+    return failure{exit_failure, fill(tr("{0}: input file is output file"), {from.shown})};
+}
+
 // The records into a file named by -o: replaced whole, once all the text
-// is encrypted, or left as it was.
+// is encrypted, or left as it was; a stream is written as it is.
 result encrypt_to_file(const text_input& from, const record_table& table, const std::string& path) {
     const std::string shown = shown_name(path);
     // Encrypting into the input would read its own records, without end.
-    if (platform::is_file_at(from.fd, path))
-        return failure{exit_failure, fill(tr("{0}: input file is output file"), {from.shown})};
-    auto started = platform::start_file(path, platform::new_file::replacing);
-    if (!started.ok()) return system_failure(shown, started.error);
-    platform::file_in_writing& file = started.value;
-    descriptor_sink sink(file.fd);
+    if (platform::is_file_at(from.fd, path)) return input_is_output(from);
+    auto started = platform::whole_file::start(path, platform::file_kind::replacing);
+    if (!started.ok()) {
+        if (started.in_folder) return folder_refuses_new_files(path, started.error);
+        return system_failure(shown, started.error);
+    }
+    platform::whole_file& file = started.file;
+    if (file.is_stream() && platform::same_file(from.fd, file.fd())) return input_is_output(from);
+    descriptor_sink sink(file.fd());
     output_buffer out(sink);
     const result read = encrypt_into(from, table, out);
     out.flush();
-    if (out.failed()) {
-        platform::abandon_file(file);
-        return system_failure(shown, out.error());
-    }
-    if (!read.ok()) {
-        platform::abandon_file(file);
-        return read;
-    }
-    if (const int error = platform::finish_file(file); error != 0)
-        return system_failure(shown, error);
+    if (out.failed()) return system_failure(shown, out.error());
+    if (!read.ok()) return read;
+    if (const int error = file.finish(); error != 0) return system_failure(shown, error);
     return done{};
 }
 
@@ -107,8 +108,7 @@ result encrypt_to_standard_output(const text_input& from, const record_table& ta
                                       "redirect it to a file: chiffre ... < text > Etape4.bin"))};
     }
     // Encrypting into the input would read its own records, without end.
-    if (platform::same_file(from.fd, platform::standard_output))
-        return failure{exit_failure, fill(tr("{0}: input file is output file"), {from.shown})};
+    if (platform::same_file(from.fd, platform::standard_output)) return input_is_output(from);
     descriptor_sink sink(platform::standard_output);
     output_buffer out(sink);
     const result read = encrypt_into(from, table, out);

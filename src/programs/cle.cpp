@@ -6,6 +6,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "key_making.hpp"
 #include "limits.hpp"
@@ -14,6 +16,7 @@
 #include "programs.hpp"
 #include "run.hpp"
 #include "text.hpp"
+#include "whole_file.hpp"
 
 namespace etape3 {
 namespace {
@@ -96,11 +99,9 @@ outcome<key_pair> chosen_key(const cle_settings& settings) {
     return k;
 }
 
-result write_new_file(const std::string& path, const std::string& text) {
+failure new_file_failure(const std::string& path, int error) {
     const std::string shown = shown_name(path);
-    switch (const int error = platform::write_new_private_file(path, text)) {
-        case 0:
-            return done{};
+    switch (error) {
         case EEXIST:
             return failure{exit_usage,
                            fill(tr("{0}: the file exists; cle never overwrites a file"), {shown})};
@@ -112,6 +113,16 @@ result write_new_file(const std::string& path, const std::string& text) {
         default:
             return system_failure(shown, error);
     }
+}
+
+// A new private file at path holding text, named only when finished.
+outcome<platform::whole_file> new_file(const std::string& path, std::string_view text) {
+    auto started = platform::whole_file::start(path, platform::file_kind::private_new);
+    if (!started.ok()) return new_file_failure(path, started.error);
+    if (const int error = platform::write_all(started.file.fd(), text.data(), text.size());
+        error != 0)
+        return system_failure(shown_name(path), error);
+    return std::move(started.file);
 }
 
 bool to_standard_output(const std::optional<std::string>& output) {
@@ -129,18 +140,46 @@ result make_key(const cle_settings& settings) {
     }
     const auto k = chosen_key(settings);
     if (!k.ok()) return k.error();
-    const std::string text = settings_text(k.value(), modulo_of(settings));
-    // The students' file first, so that it can be taken back when the key
-    // cannot be written: never one file of the pair without the other.
+    // Both files are written before either is named, and the key's is named
+    // first: whatever stops cle leaves both, neither, or the key alone, never
+    // the students' file without the key that goes with it.
+    std::vector<std::string> names;
+    std::vector<platform::whole_file> files;
+    const auto add = [&](const std::string& path, const std::string& text) -> result {
+        auto made = new_file(path, text);
+        if (!made.ok()) return made.error();
+        names.push_back(path);
+        files.push_back(std::move(made.value()));
+        return done{};
+    };
+    const bool key_to_file = !to_standard_output(settings.output);
+    if (key_to_file) {
+        if (auto added = add(*settings.output, settings_text(k.value(), modulo_of(settings)));
+            !added.ok())
+            return added;
+    }
     if (settings.students) {
-        if (auto written = write_new_file(*settings.students, students_text(k.value()));
+        if (auto added = add(*settings.students, students_text(k.value())); !added.ok())
+            return added;
+    }
+    if (!key_to_file) {
+        if (auto written = write_standard_output(settings_text(k.value(), modulo_of(settings)));
             !written.ok())
             return written;
     }
-    result written = to_standard_output(settings.output) ? write_standard_output(text)
-                                                         : write_new_file(*settings.output, text);
-    if (!written.ok() && settings.students) platform::remove_file(*settings.students);
-    return written;
+    std::vector<platform::whole_file*> in_order;
+    for (platform::whole_file& file : files)
+        in_order.push_back(&file);
+    const auto finished = platform::whole_file::finish_in_order(in_order);
+    if (finished.error != 0) return new_file_failure(names[finished.failed], finished.error);
+    for (const platform::whole_file& file : files) {
+        if (!file.leftover().empty()) {
+            warn(cle_program.name, fill(tr("{0} holds a copy of the key and could not be "
+                                           "removed: remove it yourself"),
+                                        {shown_name(file.leftover())}));
+        }
+    }
+    return done{};
 }
 
 }  // namespace

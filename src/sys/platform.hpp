@@ -68,39 +68,6 @@ sys_result<int> open_for_reading(const std::string& path);
 // The same, but never waits: a FIFO opens at once, writer or not.
 sys_result<int> open_without_waiting(const std::string& path);
 
-// A file being written whole or not at all: under a temporary name beside
-// its target, flushed to disk, and given the target's name only at the end.
-struct file_in_writing {
-    int fd = -1;
-    std::string path;       // the target
-    std::string temporary;  // empty when fd is the target itself: a device or a FIFO
-    bool replaces = false;
-};
-
-enum class new_file {
-    private_never_replacing,  // only its owner can read it; EEXIST when path exists
-    replacing,                // replaces a regular file at path; a device or FIFO is written
-};
-
-// Starts writing the file at path: EISDIR when path is or names a
-// directory; for a private file, EEXIST when path exists and ENODEV when
-// it is a device.
-sys_result<file_in_writing> start_file(const std::string& path, new_file kind);
-
-// Flushes the file to disk and gives it its name: 0, or the errno of the
-// failure, after which nothing is left of it. A private file never
-// replaces one made meanwhile (EEXIST).
-int finish_file(file_in_writing& file);
-
-// Closes the file and removes what was written of it.
-void abandon_file(file_in_writing& file);
-
-// Writes bytes into a new private file at path, whole or not at all.
-int write_new_private_file(const std::string& path, std::string_view bytes);
-
-// Removes the file at path.
-int remove_file(const std::string& path);
-
 // Whether fd is the regular file that path names.
 bool is_file_at(int fd, const std::string& path);
 

@@ -24,13 +24,6 @@ sys_result<int> open_retrying(const std::string& path, int flags, mode_t mode = 
     }
 }
 
-// "dir/k.conf" as "dir/" and "k.conf".
-std::pair<std::string, std::string> split_path(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) return {"", path};
-    return {path.substr(0, slash + 1), path.substr(slash + 1)};
-}
-
 }  // namespace
 
 int prepare_standard_streams() {
@@ -92,92 +85,6 @@ sys_result<int> open_for_reading(const std::string& path) {
 
 sys_result<int> open_without_waiting(const std::string& path) {
     return open_retrying(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
-}
-
-sys_result<file_in_writing> start_file(const std::string& path, new_file kind) {
-    if (path.empty()) return {{}, ENOENT};
-    if (path.back() == '/') return {{}, EISDIR};
-    const bool replacing = kind == new_file::replacing;
-    file_in_writing file{.fd = -1, .path = path, .temporary = {}, .replaces = replacing};
-    struct stat existing;
-    mode_t mode = replacing ? 0666 : 0600;
-    if (lstat(path.c_str(), &existing) == 0) {
-        if (S_ISDIR(existing.st_mode)) return {{}, EISDIR};
-        if (!replacing) return {{}, EEXIST};
-        if (S_ISLNK(existing.st_mode)) {
-            // The file the link names is replaced, and the link kept.
-            char* const target = realpath(path.c_str(), nullptr);
-            if (target != nullptr) {
-                file.path = target;
-                std::free(target);
-                if (stat(file.path.c_str(), &existing) != 0) return {{}, errno};
-            } else if (errno != ENOENT) {
-                return {{}, errno};
-            }
-        }
-        if (S_ISDIR(existing.st_mode)) return {{}, EISDIR};
-        if (!S_ISREG(existing.st_mode) && !S_ISLNK(existing.st_mode)) {
-            const auto opened = open_retrying(file.path, O_WRONLY | O_NOCTTY);
-            if (!opened.ok()) return {{}, opened.error};
-            file.fd = opened.value;
-            return {file, 0};
-        }
-        if (S_ISREG(existing.st_mode)) mode = existing.st_mode & 07777;
-    }
-    const auto [directory, name] = split_path(file.path);
-    // The temporary file is beside the target, so that a link or a rename
-    // gives it its name.
-    sys_result<int> opened{-1, EEXIST};
-    for (int attempt = 0; opened.error == EEXIST && attempt < 1000; ++attempt) {
-        file.temporary = directory + "." + name + "." + std::to_string(getpid()) + "-" +
-                         std::to_string(attempt) + ".tmp";
-        opened = open_retrying(file.temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY,
-                               replacing ? 0666 : 0600);
-    }
-    if (!opened.ok()) return {{}, opened.error};
-    file.fd = opened.value;
-    // The mode of the file replaced, which the umask did not make.
-    if (replacing && mode != 0666) fchmod(file.fd, mode);
-    return {file, 0};
-}
-
-int finish_file(file_in_writing& file) {
-    if (file.temporary.empty()) {
-        const int error = close(file.fd) == 0 ? 0 : errno;
-        file.fd = -1;
-        return error;
-    }
-    int error = fsync(file.fd) == 0 ? 0 : errno;
-    if (close(file.fd) != 0 && error == 0) error = errno;
-    file.fd = -1;
-    if (error == 0) {
-        // link(2) never replaces a file: one made meanwhile gives EEXIST.
-        if (file.replaces) {
-            if (rename(file.temporary.c_str(), file.path.c_str()) != 0) error = errno;
-        } else if (link(file.temporary.c_str(), file.path.c_str()) != 0) {
-            error = errno;
-        }
-    }
-    unlink(file.temporary.c_str());
-    if (error != 0) return error;
-    // The new name itself made durable, where the system allows it.
-    const std::string directory = split_path(file.path).first;
-    if (const auto parent = open_retrying(directory.empty() ? "." : directory, O_RDONLY);
-        parent.ok()) {
-        fsync(parent.value);
-        close(parent.value);
-    }
-    return 0;
-}
-
-void abandon_file(file_in_writing& file) {
-    if (file.fd >= 0) close(file.fd);
-    file.fd = -1;
-    if (!file.temporary.empty()) unlink(file.temporary.c_str());
-}
-
-int remove_file(const std::string& path) {
-    return unlink(path.c_str()) == 0 ? 0 : errno;
 }
 
 bool is_file_at(int fd, const std::string& path) {

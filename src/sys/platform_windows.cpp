@@ -18,17 +18,14 @@
 
 namespace etape3::platform {
 
-namespace {
+namespace windows {
 
-// A UTF-8 path as the wide API takes it; a path that is not UTF-8 names no
-// file.
 std::optional<std::wstring> wide(const std::string& path) {
     const auto units = utf8_to_utf16(path);
     if (!units) return std::nullopt;
     return std::wstring(units->begin(), units->end());
 }
 
-// The errno closest to a Windows error, for messages.
 int errno_of(DWORD error) {
     switch (error) {
         case ERROR_FILE_NOT_FOUND:
@@ -37,6 +34,7 @@ int errno_of(DWORD error) {
             return ENOENT;
         case ERROR_ACCESS_DENIED:
         case ERROR_SHARING_VIOLATION:
+        case ERROR_WRITE_PROTECT:
             return EACCES;
         case ERROR_FILE_EXISTS:
         case ERROR_ALREADY_EXISTS:
@@ -49,10 +47,25 @@ int errno_of(DWORD error) {
             return ENOMEM;
         case ERROR_TOO_MANY_OPEN_FILES:
             return EMFILE;
+        case ERROR_FILENAME_EXCED_RANGE:
+            return ENAMETOOLONG;
         default:
             return EIO;
     }
 }
+
+bool under_wine() {
+    static const bool wine =
+        GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+    return wine;
+}
+
+}  // namespace windows
+
+namespace {
+
+using windows::errno_of;
+using windows::wide;
 
 bool is_directory(const std::wstring& name) {
     const DWORD attributes = GetFileAttributesW(name.c_str());
@@ -67,54 +80,6 @@ sys_result<int> open_wide(const std::string& path, int flags) {
     // Windows denies the opening of a directory as a file.
     if (errno == EACCES && is_directory(*name)) return {-1, EISDIR};
     return {-1, errno};
-}
-
-// A security descriptor that grants the current user alone every access,
-// with nothing inherited from the folder.
-class owner_only {
-  public:
-    owner_only() {
-        HANDLE token = nullptr;
-        if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token) == 0) return;
-        DWORD size = 0;
-        GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-        std::vector<unsigned char> user(size);
-        LPWSTR sid = nullptr;
-        if (size > 0 && GetTokenInformation(token, TokenUser, user.data(), size, &size) != 0 &&
-            ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid, &sid) !=
-                0) {
-            const std::wstring sddl = L"D:P(A;;FA;;;" + std::wstring(sid) + L")";
-            ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1,
-                                                                 &descriptor_, nullptr);
-            LocalFree(sid);
-        }
-        CloseHandle(token);
-    }
-    ~owner_only() { LocalFree(descriptor_); }
-    owner_only(const owner_only&) = delete;
-    owner_only& operator=(const owner_only&) = delete;
-
-    SECURITY_ATTRIBUTES* attributes() {
-        if (descriptor_ == nullptr) return nullptr;
-        attributes_ = {sizeof attributes_, descriptor_, FALSE};
-        return &attributes_;
-    }
-
-  private:
-    PSECURITY_DESCRIPTOR descriptor_ = nullptr;
-    SECURITY_ATTRIBUTES attributes_{};
-};
-
-// What stands at name, when something does: EISDIR, ENODEV or EEXIST.
-int existing(const std::wstring& name) {
-    const HANDLE handle =
-        CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return is_directory(name) ? EISDIR : 0;
-    const DWORD type = GetFileType(handle);
-    CloseHandle(handle);
-    if (type != FILE_TYPE_DISK) return ENODEV;  // NUL, CON, COM1, also as nul.txt
-    return is_directory(name) ? EISDIR : EEXIST;
 }
 
 }  // namespace
@@ -218,89 +183,6 @@ sys_result<int> open_for_reading(const std::string& path) {
 
 sys_result<int> open_without_waiting(const std::string& path) {
     return open_for_reading(path);
-}
-
-sys_result<file_in_writing> start_file(const std::string& path, new_file kind) {
-    if (path.empty()) return {{}, ENOENT};
-    if (path.back() == '/' || path.back() == '\\') return {{}, EISDIR};
-    const auto name = wide(path);
-    if (!name) return {{}, EINVAL};
-    const bool replacing = kind == new_file::replacing;
-    file_in_writing file{.fd = -1, .path = path, .temporary = {}, .replaces = replacing};
-    const int error = existing(*name);
-    if (error == EISDIR || (!replacing && error != 0)) return {{}, error};
-    if (error == ENODEV) {
-        // NUL, CON, a pipe: written as they are.
-        const auto opened = open_wide(path, _O_WRONLY | _O_BINARY);
-        if (!opened.ok()) return {{}, opened.error};
-        file.fd = opened.value;
-        return {file, 0};
-    }
-    const auto separator = name->find_last_of(L"/\\:");
-    const std::wstring directory =
-        separator == std::wstring::npos ? L"" : name->substr(0, separator + 1);
-    const std::wstring base = separator == std::wstring::npos ? *name : name->substr(separator + 1);
-    owner_only security;
-    std::wstring temporary;
-    HANDLE handle = INVALID_HANDLE_VALUE;
-    DWORD failure = ERROR_FILE_EXISTS;
-    for (int attempt = 0;
-         handle == INVALID_HANDLE_VALUE && failure == ERROR_FILE_EXISTS && attempt < 1000;
-         ++attempt) {
-        temporary = directory + L"." + base + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                    std::to_wstring(attempt) + L".tmp";
-        handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0,
-                             replacing ? nullptr : security.attributes(), CREATE_NEW,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (handle == INVALID_HANDLE_VALUE) failure = GetLastError();
-    }
-    if (handle == INVALID_HANDLE_VALUE) return {{}, errno_of(failure)};
-    if (GetFileType(handle) != FILE_TYPE_DISK) {
-        CloseHandle(handle);
-        return {{}, ENODEV};
-    }
-    file.fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
-    if (file.fd < 0) {
-        CloseHandle(handle);
-        DeleteFileW(temporary.c_str());
-        return {{}, EMFILE};
-    }
-    const auto units = utf16_to_utf8(std::u16string(temporary.begin(), temporary.end()));
-    file.temporary = units ? *units : std::string();
-    return {file, 0};
-}
-
-int finish_file(file_in_writing& file) {
-    if (file.temporary.empty()) {
-        const int error = _close(file.fd) == 0 ? 0 : errno;
-        file.fd = -1;
-        return error;
-    }
-    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(file.fd));
-    int error = FlushFileBuffers(handle) != 0 ? 0 : errno_of(GetLastError());
-    if (_close(file.fd) != 0 && error == 0) error = errno;
-    file.fd = -1;
-    const auto temporary = wide(file.temporary);
-    const auto name = wide(file.path);
-    // Without MOVEFILE_REPLACE_EXISTING, a file made meanwhile is never replaced.
-    const DWORD how = MOVEFILE_WRITE_THROUGH | (file.replaces ? MOVEFILE_REPLACE_EXISTING : 0);
-    if (error == 0 && MoveFileExW(temporary->c_str(), name->c_str(), how) == 0)
-        error = errno_of(GetLastError());
-    if (error != 0) DeleteFileW(temporary->c_str());
-    return error;
-}
-
-void abandon_file(file_in_writing& file) {
-    if (file.fd >= 0) _close(file.fd);
-    file.fd = -1;
-    if (const auto temporary = wide(file.temporary); temporary && !temporary->empty())
-        DeleteFileW(temporary->c_str());
-}
-
-int remove_file(const std::string& path) {
-    const auto name = wide(path);
-    if (!name) return EINVAL;
-    return DeleteFileW(name->c_str()) != 0 ? 0 : errno_of(GetLastError());
 }
 
 bool is_file_at(int fd, const std::string& path) {

@@ -1,0 +1,22 @@
+// What the Windows sources of this folder share: paths as the wide API
+// takes them, Windows errors as errno values, and what Wine changes.
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+
+namespace etape3::platform::windows {
+
+// A UTF-8 path as the wide API takes it; a path that is not UTF-8 names no
+// file.
+std::optional<std::wstring> wide(const std::string& path);
+
+// The errno closest to a Windows error, for messages.
+int errno_of(DWORD error);
+
+// Whether the program runs under Wine, on another system's kernel.
+bool under_wine();
+
+}  // namespace etape3::platform::windows
