@@ -26,8 +26,12 @@ if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
   add_compile_options(-fcf-protection)
   # Every object of ours carries the IBT and SHSTK notes, but the C
   # library's start files on Debian 12 carry none, and one object without
-  # them takes the marks off the program: the linker is told to keep them.
-  add_link_options(-Wl,-z,ibt -Wl,-z,shstk)
+  # them takes the marks off the program. Their code calls and returns as
+  # a shadow stack expects, so the linker is told to keep that mark; it
+  # has no end-branch where an indirect jump may land (_init in crti.o),
+  # so the program does not claim IBT, which a kernel that enforces it
+  # would stop at start.
+  add_link_options(-Wl,-z,shstk)
 endif()
 
 # Level 3 where the compiler and the C library give it (g++ 12 with glibc

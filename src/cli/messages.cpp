@@ -4,27 +4,14 @@
 #include <cstdio>
 #include <optional>
 
+#include "characters.hpp"
 #include "limits.hpp"
 #include "platform.hpp"
 #include "unicode.hpp"
-#include "visible_characters.hpp"
 
 namespace etape3 {
 
 namespace {
-
-// A character above ASCII that shows as itself: a letter, mark, number,
-// punctuation or symbol of some script. Spaces other than U+0020, controls,
-// invisible formatting (bidirectional controls, zero-width characters, the
-// byte-order mark, variation selectors), separators, private-use and
-// unassigned code points would make a wrong name look right.
-bool is_visible(char32_t c) {
-    const auto* end = std::end(detail::visible_ranges);
-    const auto* range = std::lower_bound(
-        std::begin(detail::visible_ranges), end, c,
-        [](const detail::code_point_range& r, char32_t value) { return r.last < value; });
-    return range != end && range->first <= c;
-}
 
 // The next character of text when it shows as itself: its length in bytes.
 std::optional<std::size_t> printable(std::string_view text) {

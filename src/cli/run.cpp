@@ -1,5 +1,6 @@
 #include "run.hpp"
 
+#include <new>
 #include <span>
 #include <string>
 #include <vector>
@@ -66,10 +67,28 @@ int run_program(const program_spec& program, int argc, char** argv,
     if (platform::wants_french()) use_catalogue(french_catalogue(platform::text_is_utf8()));
     if (const int error = platform::prepare_standard_streams(); error != 0)
         return report(program.name, system_failure(tr("the null device"), error));
-    const std::vector<std::string> all = platform::arguments(argc, argv);
-    const std::span<const std::string> args(all.begin() + (all.empty() ? 0 : 1), all.end());
-    const result ended = start(program, args, work);
-    return ended.ok() ? exit_success : report(program.name, ended.error());
+    try {
+        const std::vector<std::string> all = platform::arguments(argc, argv);
+        const std::span<const std::string> args(all.begin() + (all.empty() ? 0 : 1), all.end());
+        const result ended = start(program, args, work);
+        if (!ended.ok()) return report(program.name, ended.error());
+        // A file system may tell of a failed write only when the file is
+        // closed (NFS, a full quota), as close_stdout does in coreutils.
+        if (const int error = platform::close_standard_output(); error != 0)
+            return report(program.name, system_failure(tr("standard output"), error));
+        return exit_success;
+    } catch (const std::bad_alloc&) {
+        // What was written stays, files in writing were abandoned on the
+        // way here, and the memory they held is free again for the message.
+        try {
+            return report(program.name, failure{exit_failure, std::string(tr("out of memory"))});
+        } catch (const std::bad_alloc&) {
+            constexpr std::string_view rest = ": out of memory\n";
+            platform::write_all(2, program.name.data(), program.name.size());
+            platform::write_all(2, rest.data(), rest.size());
+            return exit_failure;
+        }
+    }
 }
 
 }  // namespace etape3

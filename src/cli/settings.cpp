@@ -138,6 +138,10 @@ outcome<std::optional<std::vector<given>>> read_settings_file(const program_spec
         close_file();
         return file_failure(shown, tr("a terminal, not a settings file"));
     }
+    if (platform::is_own_output(fd)) {
+        close_file();
+        return file_failure(shown, tr("the program's own output, not a settings file"));
+    }
     std::string bytes(settings_file_max + 1, '\0');
     std::size_t size = 0;
     int error = 0;

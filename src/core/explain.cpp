@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "calculmodulo.hpp"
+#include "characters.hpp"
 #include "text.hpp"
 
 namespace etape3 {
@@ -112,9 +113,11 @@ std::string byte_shower::show(unsigned char byte) {
     const std::size_t size = need_;
     have_ = need_ = 0;
     if (!letter) return hex(byte);
-    // C1 controls would act on the terminal rather than show.
+    // C1 controls would act on the terminal rather than show, and
+    // invisible or bidirectional characters would hide or reorder the line:
+    // those are told by their code point alone.
     std::string shown;
-    if (utf8_ && *letter >= 0xA0) {
+    if (utf8_ && is_visible(*letter)) {
         shown += '\'';
         shown.append(reinterpret_cast<const char*>(letter_), size);
         shown += "' ";

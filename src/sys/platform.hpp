@@ -73,6 +73,14 @@ bool is_file_at(int fd, const std::string& path);
 
 void close_descriptor(int fd);
 
+// Closes standard output at the end of a run: 0, or the errno of a failure
+// that the system reports only then.
+int close_standard_output();
+
+// Whether fd is the very pipe or socket of standard output or standard
+// error: reading it would wait for what the program itself writes.
+bool is_own_output(int fd);
+
 // Fills buffer from the operating system's source of random bytes.
 int random_bytes(void* buffer, std::size_t size);
 

@@ -98,6 +98,22 @@ void close_descriptor(int fd) {
     close(fd);
 }
 
+int close_standard_output() {
+    // Linux releases the descriptor even when close reports EINTR.
+    return close(standard_output) == 0 || errno == EINTR ? 0 : errno;
+}
+
+bool is_own_output(int fd) {
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !(S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))) return false;
+    for (const int output : {1, 2}) {
+        struct stat other;
+        if (fstat(output, &other) == 0 && other.st_dev == st.st_dev && other.st_ino == st.st_ino)
+            return true;
+    }
+    return false;
+}
+
 int random_bytes(void* buffer, std::size_t size) {
     // getentropy(3) gives at most 256 bytes a call, from the kernel's
     // generator, with no descriptor to open and nothing to exhaust.

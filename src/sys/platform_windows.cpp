@@ -11,10 +11,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "platform.hpp"
 #include "unicode.hpp"
+#include "windows_names.hpp"
 
 namespace etape3::platform {
 
@@ -49,6 +52,13 @@ int errno_of(DWORD error) {
             return EMFILE;
         case ERROR_FILENAME_EXCED_RANGE:
             return ENAMETOOLONG;
+        case ERROR_FILE_TOO_LARGE:
+            return EFBIG;
+        case ERROR_BROKEN_PIPE:
+        case ERROR_NO_DATA:
+            return EPIPE;
+        case ERROR_INVALID_HANDLE:
+            return EBADF;
         default:
             return EIO;
     }
@@ -66,6 +76,87 @@ namespace {
 
 using windows::errno_of;
 using windows::wide;
+
+// Under Wine on Linux the program is a Linux process, which a file size
+// limit (ulimit -f) would kill with SIGXFSZ where a Windows program expects
+// a write that fails: the signal is ignored, as the POSIX build ignores it.
+// Wine lets the program's own code call the kernel; nothing of Windows can
+// set a Unix signal's disposition.
+void ignore_file_size_signal_under_wine() {
+#if defined(__x86_64__)
+    if (!windows::under_wine()) return;
+    using host_version = void(CDECL*)(const char**, const char**);
+    const auto host = windows::exported<host_version>(L"ntdll.dll", "wine_get_host_version");
+    if (host == nullptr) return;
+    const char* system = nullptr;
+    const char* release = nullptr;
+    host(&system, &release);
+    if (system == nullptr || std::strcmp(system, "Linux") != 0) return;
+    // struct kernel_sigaction of x86-64 Linux, whose longs are 64 bits
+    // where Windows' are 32, with SIG_IGN as its handler.
+    struct {
+        void* handler;
+        std::uint64_t flags;
+        void* restorer;
+        std::uint64_t mask;
+    } ignore{reinterpret_cast<void*>(1), 0, nullptr, 0};
+    constexpr long rt_sigaction = 13, sigxfsz = 25;
+    long result = rt_sigaction;
+    register long mask_size asm("r10") = sizeof ignore.mask;
+    asm volatile("syscall"
+                 : "+a"(result)
+                 : "D"(sigxfsz), "S"(&ignore), "d"(0L), "r"(mask_size)
+                 : "rcx", "r11", "memory");
+#endif
+}
+
+// A descriptor that stands for a folder: what Wine gives a program for a
+// standard stream that its Unix parent closed (the current directory).
+bool is_folder(int fd) {
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    FILE_STANDARD_INFO standard{};
+    return handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_DISK &&
+           GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard) !=
+               0 &&
+           standard.Directory != 0;
+}
+
+// What tells one file from another: its volume and its index on it, with
+// its size and last write for when Wine cannot tell the volume of a
+// descriptor that the Unix process starting it gave it (volume 0).
+struct file_identity {
+    ULONGLONG volume = 0;
+    FILE_ID_128 id{};
+    LONGLONG size = 0;
+    LONGLONG written = 0;
+};
+
+std::optional<file_identity> identity_of(int fd) {
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK)
+        return std::nullopt;
+    file_identity identity;
+    FILE_ID_INFO id{};
+    if (GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id) != 0) {
+        identity.volume = id.VolumeSerialNumber;
+        identity.id = id.FileId;
+    } else {
+        // Before Windows 8, or on a file system without 128-bit indexes.
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (GetFileInformationByHandle(handle, &info) == 0) return std::nullopt;
+        identity.volume = info.dwVolumeSerialNumber;
+        const ULONGLONG index = (ULONGLONG{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+        std::memcpy(identity.id.Identifier, &index, sizeof index);
+    }
+    FILE_STANDARD_INFO standard{};
+    FILE_BASIC_INFO basic{};
+    if (GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard) == 0 ||
+        GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) == 0)
+        return std::nullopt;
+    identity.size = standard.EndOfFile.QuadPart;
+    identity.written = basic.LastWriteTime.QuadPart;
+    return identity;
+}
 
 bool is_directory(const std::wstring& name) {
     const DWORD attributes = GetFileAttributesW(name.c_str());
@@ -85,8 +176,9 @@ sys_result<int> open_wide(const std::string& path, int flags) {
 }  // namespace
 
 int prepare_standard_streams() {
+    ignore_file_size_signal_under_wine();
     for (int fd = 0; fd <= 2; ++fd) {
-        if (_get_osfhandle(fd) == -1) {
+        if (_get_osfhandle(fd) == -1 || is_folder(fd)) {
             const int null = _open("NUL", _O_RDONLY | _O_BINARY);
             if (null < 0) return errno;
             if (null != fd) {
@@ -167,7 +259,7 @@ bool is_pipe_or_file(int fd) {
     const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
     if (handle == INVALID_HANDLE_VALUE) return false;
     const DWORD type = GetFileType(handle);
-    return type == FILE_TYPE_PIPE || type == FILE_TYPE_DISK;
+    return type == FILE_TYPE_PIPE || (type == FILE_TYPE_DISK && !is_folder(fd));
 }
 
 bool is_terminal(int fd) {
@@ -206,6 +298,15 @@ void close_descriptor(int fd) {
     _close(fd);
 }
 
+int close_standard_output() {
+    return _close(standard_output) == 0 ? 0 : errno;
+}
+
+bool is_own_output(int) {
+    // A pipe has no name to give on Windows.
+    return false;
+}
+
 int random_bytes(void* buffer, std::size_t size) {
     return BCryptGenRandom(nullptr, static_cast<PUCHAR>(buffer), static_cast<ULONG>(size),
                            BCRYPT_USE_SYSTEM_PREFERRED_RNG) == 0
@@ -218,14 +319,11 @@ bool is_dangling_link(const std::string&) {
 }
 
 bool same_file(int fd, int other) {
-    BY_HANDLE_FILE_INFORMATION a, b;
-    const auto info = [](int descriptor, BY_HANDLE_FILE_INFORMATION& out) {
-        const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
-        return handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_DISK &&
-               GetFileInformationByHandle(handle, &out) != 0;
-    };
-    return info(fd, a) && info(other, b) && a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
-           a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+    const auto a = identity_of(fd);
+    const auto b = identity_of(other);
+    if (!a || !b || std::memcmp(&a->id, &b->id, sizeof a->id) != 0) return false;
+    if (a->volume != 0 && b->volume != 0) return a->volume == b->volume;
+    return a->size == b->size && a->written == b->written;
 }
 
 sys_result<std::size_t> read_some(int fd, void* buffer, std::size_t size) {
@@ -234,13 +332,27 @@ sys_result<std::size_t> read_some(int fd, void* buffer, std::size_t size) {
     return {static_cast<std::size_t>(got), 0};
 }
 
+// Why a write failed, as the C library says it.
+int write_error(DWORD error) {
+    // A handle opened for reading alone: the null device that stands for a
+    // closed standard stream.
+    if (error == ERROR_ACCESS_DENIED) return EBADF;
+    // Wine leaves the EFBIG of a file size limit without a Windows error of
+    // its own; nothing else fails a write to a file that way.
+    if (error == ERROR_GEN_FAILURE && windows::under_wine()) return EFBIG;
+    return errno_of(error);
+}
+
 int write_all(int fd, const char* data, std::size_t size) {
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    if (handle == INVALID_HANDLE_VALUE) return EBADF;
     while (size > 0) {
-        const int done = _write(fd, data, static_cast<unsigned>(size < INT_MAX ? size : INT_MAX));
-        if (done < 0) return errno;
+        DWORD done = 0;
+        const auto part = static_cast<DWORD>(std::min<std::size_t>(size, DWORD{1} << 30));
+        if (WriteFile(handle, data, part, &done, nullptr) == 0) return write_error(GetLastError());
         if (done == 0) return ENOSPC;  // a device that accepts nothing more
         data += done;
-        size -= static_cast<std::size_t>(done);
+        size -= done;
     }
     return 0;
 }

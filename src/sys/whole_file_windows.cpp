@@ -150,10 +150,9 @@ int private_under_wine(const std::wstring& name) {
     if (!windows::under_wine()) return 0;
     using unix_name_of = char*(CDECL*)(LPCWSTR);
     using spawn = LONG(CDECL*)(char* const*, int);
-    const auto to_unix = reinterpret_cast<unix_name_of>(
-        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
-    const auto run = reinterpret_cast<spawn>(
-        GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "__wine_unix_spawnvp"));
+    const auto to_unix =
+        windows::exported<unix_name_of>(L"kernel32.dll", "wine_get_unix_file_name");
+    const auto run = windows::exported<spawn>(L"ntdll.dll", "__wine_unix_spawnvp");
     if (to_unix == nullptr || run == nullptr) return ENOSYS;
     char* const path = to_unix(name.c_str());
     if (path == nullptr) return ENOENT;

@@ -19,4 +19,13 @@ int errno_of(DWORD error);
 // Whether the program runs under Wine, on another system's kernel.
 bool under_wine();
 
+// A function that a module exports by that name, or nullptr: Wine's own,
+// beside the Windows API.
+template <class Function>
+Function exported(const wchar_t* module, const char* name) {
+    const FARPROC found = GetProcAddress(GetModuleHandleW(module), name);
+    // Through void (*)(), which any function pointer type casts from and to.
+    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(found));
+}
+
 }  // namespace etape3::platform::windows
