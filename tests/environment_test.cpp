@@ -29,6 +29,7 @@ void lay_out(const scratch_directory& dir) {
     write_file(dir.work() / "Etape4.bin", records({3}));
     write_file(dir.work() / "etape3.conf", "n = 3233\ne = 17\nd = 2753\n");
     write_file(dir.work() / "text", "A");
+    std::filesystem::permissions(dir.work() / "Etape4.bin", std::filesystem::perms(0640));
 }
 
 const std::string record_3_under_10_1 = "d = 0, nb = 9, resultat = 3\n\x03";
@@ -50,13 +51,22 @@ constexpr bool sanitized = false;
 struct environment_case {
     const char* name;
     const char* program;
-    const char* around;  // words before the program: a limit, or a fault to preload
-    const char* args;    // its arguments and redirections
+    // Words before the program: a limit, and faults to preload: fault=NAME
+    // (ETAPE3_FAULT) and fail=CALL:K[:HOW[:ERRNO]] (ETAPE3_FAIL), as
+    // tests/fault_injection.cpp tells.
+    const char* around;
+    std::string args;  // its arguments and redirections
     int status;
     std::string out;    // the whole of standard output
-    const char* err;    // the whole of standard error
-    const char* check;  // a shell test of the directory afterwards, or ""
+    const char* err;    // the whole of standard error, or nullptr when `check` reads it
+    const char* check;  // a shell test of the directory afterwards (../err: standard error), or ""
 };
+
+// Longer than any temporary name made from it would be allowed.
+const std::string name_of_247_bytes = std::string(245, 'a') + ".x";
+
+// Nothing in the folder but what lay_out put there and the names given.
+#define ONLY(names) "test \"$(ls -A | tr '\\n' ' ')\" = 'Etape4.bin etape3.conf " names "text '"
 
 // prlimit(1) sets a limit for the program alone; a fault is preloaded by
 // the library that tests/fault_injection.cpp builds.
@@ -150,6 +160,161 @@ const environment_case environment_cases[] = {
      .out = "",
      .err = "cle: the operating system's random source: Function not implemented\n",
      .check = ""},
+    // Memory that runs out: a message and a status, not an abort.
+    {.name = "etape3_out_of_memory",
+     .program = "etape3",
+     .around = "fail=malloc:1:from",
+     .args = "-n 10 -d 1",
+     .status = 1,
+     .out = "",
+     .err = "etape3: out of memory\n",
+     .check = ""},
+    {.name = "cle_out_of_memory_writes_no_file",
+     .program = "cle",
+     .around = "fail=malloc:1:from",
+     .args = "-p 61 -q 53 -e 17 -o k.conf --students s.conf",
+     .status = 1,
+     .out = "",
+     .err = "cle: out of memory\n",
+     .check = ONLY("")},
+    // A failure that the file system reports only when the file is closed.
+    {.name = "etape3_with_standard_output_failing_at_close",
+     .program = "etape3",
+     .around = "fault=close-stdout",
+     .args = "-n 10 -d 1",
+     .status = 1,
+     .out = record_3_under_10_1,
+     .err = "etape3: standard output: Input/output error\n",
+     .check = ""},
+    {.name = "chiffre_with_standard_output_failing_at_close",
+     .program = "chiffre",
+     .around = "fault=close-stdout",
+     .args = "< text",
+     .status = 1,
+     .out = records({2790}),
+     .err = "chiffre: standard output: Input/output error\n",
+     .check = ""},
+    // The key, then the students' file, named with SIGTERM held: both are
+    // there when it ends the program.
+    {.name = "cle_terminated_while_naming_its_files",
+     .program = "cle",
+     .around = "fault=term-at-link",
+     .args = "-p 61 -q 53 -e 17 -o k.conf --students s.conf",
+     .status = 143,
+     .out = "",
+     .err = nullptr,  // the shell's own word for the signal
+     .check = ONLY("k.conf s.conf ") " && grep -qx 'd = 2753' s.conf && grep -qx 'e = 17' k.conf"},
+    {.name = "cle_terminated_while_naming_files_made_with_names",
+     .program = "cle",
+     .around = "fault=no-tmpfile fault=term-at-link",
+     .args = "-p 61 -q 53 -e 17 -o k.conf --students s.conf",
+     .status = 143,
+     .out = "",
+     .err = nullptr,  // the shell's own word for the signal
+     .check = ONLY("k.conf s.conf ")},
+    // The students' file that cannot be named takes the key back.
+    {.name = "cle_whose_students_file_cannot_be_named",
+     .program = "cle",
+     .around = "fail=link:2",
+     .args = "-p 61 -q 53 -e 17 -o k.conf --students s.conf",
+     .status = 1,
+     .out = "",
+     .err = "cle: s.conf: Input/output error\n",
+     .check = ONLY("")},
+    // A network file system that made the link and lost the reply.
+    {.name = "cle_whose_link_reply_was_lost",
+     .program = "cle",
+     .around = "fail=link:1:lie:17",
+     .args = "-p 61 -q 53 -e 17 -o k.conf --students s.conf",
+     .status = 0,
+     .out = "",
+     .err = "",
+     .check = ONLY("k.conf s.conf ") " && grep -qx 'e = 17' k.conf"},
+    {.name = "cle_whose_named_link_reply_was_lost",
+     .program = "cle",
+     .around = "fault=no-tmpfile fail=link:1:lie:17",
+     .args = "-p 61 -q 53 -e 17 -o k.conf",
+     .status = 0,
+     .out = "",
+     .err = "",
+     .check = ONLY("k.conf ")},
+    // Calls that a signal interrupted are made again.
+    {.name = "cle_with_its_link_interrupted",
+     .program = "cle",
+     .around = "fail=link:1:once:4",
+     .args = "-p 61 -q 53 -e 17 -o k.conf",
+     .status = 0,
+     .out = "",
+     .err = "",
+     .check = ONLY("k.conf ")},
+    {.name = "chiffre_with_fsync_interrupted",
+     .program = "chiffre",
+     .around = "fail=fsync:1:once:4",
+     .args = "-o Etape4.bin text",
+     .status = 0,
+     .out = "",
+     .err = "",
+     .check = "test \"$(od -An -tu1 -N2 Etape4.bin | tr -s ' ')\" = ' 230 10'"},
+    {.name = "chiffre_with_rename_interrupted",
+     .program = "chiffre",
+     .around = "fail=rename:1:once:4",
+     .args = "-o Etape4.bin text",
+     .status = 0,
+     .out = "",
+     .err = "",
+     .check = ONLY("") " && test \"$(od -An -tu1 -N2 Etape4.bin | tr -s ' ')\" = ' 230 10'"},
+    // The hidden copy of a key that could not be removed is told of.
+    {.name = "cle_whose_temporary_copy_cannot_be_removed",
+     .program = "cle",
+     .around = "fault=no-tmpfile fail=unlink:1:once:5",
+     .args = "-p 61 -q 53 -e 17 -o k.conf",
+     .status = 0,
+     .out = "",
+     .err = nullptr,
+     .check = "grep -Eqx 'cle: warning: \\.tmp-[a-z0-9]{10} holds a copy of the key and could not be "
+              "removed: remove it yourself' ../err && grep -qx 'e = 17' k.conf"},
+    // The mode of the file replaced, or nothing replaced.
+    {.name = "chiffre_that_cannot_keep_the_mode",
+     .program = "chiffre",
+     .around = "fail=fchmod:1:once:5",
+     .args = "-o Etape4.bin text",
+     .status = 1,
+     .out = "",
+     .err = "chiffre: Etape4.bin: Input/output error\n",
+     .check = ONLY("") " && test \"$(od -An -tu1 -N1 Etape4.bin | tr -d ' ')\" = 3"},
+    {.name = "chiffre_keeps_the_mode_of_the_file_it_replaces",
+     .program = "chiffre",
+     .around = "",
+     .args = "-o Etape4.bin text",
+     .status = 0,
+     .out = "",
+     .err = "",
+     .check = "test \"$(stat -c %a Etape4.bin)\" = 640"},
+    // A temporary name never longer than the name given.
+    {.name = "cle_to_a_name_of_247_bytes",
+     .program = "cle",
+     .around = "",
+     .args = "-p 61 -q 53 -e 17 -o " + name_of_247_bytes,
+     .status = 0,
+     .out = "",
+     .err = "",
+     .check = "grep -qx 'e = 17' aaaaaaaaaa*.x"},
+    {.name = "cle_to_a_name_of_247_bytes_made_with_a_name",
+     .program = "cle",
+     .around = "fault=no-tmpfile",
+     .args = "-p 61 -q 53 -e 17 -o " + name_of_247_bytes,
+     .status = 0,
+     .out = "",
+     .err = "",
+     .check = "grep -qx 'e = 17' aaaaaaaaaa*.x"},
+    {.name = "chiffre_to_a_name_of_247_bytes_made_with_a_name",
+     .program = "chiffre",
+     .around = "fault=no-tmpfile",
+     .args = "-o " + name_of_247_bytes + " text",
+     .status = 0,
+     .out = "",
+     .err = "",
+     .check = "test $(cat aaaaaaaaaa*.x | wc -c) = 8"},
 };
 
 class hostile_machine : public testing::TestWithParam<environment_case> {};
@@ -162,11 +327,31 @@ TEST_P(hostile_machine, gets_a_clear_message_and_status_or_a_whole_result) {
 #ifdef ETAPE3_LAUNCHER
     if (around.starts_with("prlimit --stack")) GTEST_SKIP() << "the emulator needs a larger stack";
 #endif
-    if (around.starts_with("fault=")) {
+    // The words that preload faults become the library's variables.
+    std::string named, faults, limit;
+    for (std::size_t at = 0; at < around.size();) {
+        const std::size_t end = std::min(around.find(' ', at), around.size());
+        const std::string word = around.substr(at, end - at);
+        at = end + 1;
+        if (word.starts_with("fault=")) {
+            if (!named.empty()) named += ',';
+            named += word.substr(6);
+        } else if (word.starts_with("fail=")) {
+#ifndef ETAPE3_FAULT_ALLOCATIONS
+            if (word.starts_with("fail=malloc"))
+                GTEST_SKIP() << "allocations are the sanitizer's in this build";
+#endif
+            faults += " ETAPE3_FAIL=" + word.substr(5);
+        } else {
+            limit += word + " ";
+        }
+    }
+    around = limit;
+    if (!named.empty()) faults += " ETAPE3_FAULT=" + named;
+    if (!faults.empty()) {
 #ifdef ETAPE3_FAULT_LIBRARY
-        around = "env LD_PRELOAD=" + scratch_directory::quote(ETAPE3_FAULT_LIBRARY) +
-                 " ETAPE3_FAULT=" + around.substr(6) +
-                 " ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0";
+        around = "env LD_PRELOAD=" + scratch_directory::quote(ETAPE3_FAULT_LIBRARY) + faults +
+                 " ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 " + limit;
 #else
         GTEST_SKIP() << "no library can be preloaded into this build's programs";
 #endif
@@ -180,7 +365,9 @@ TEST_P(hostile_machine, gets_a_clear_message_and_status_or_a_whole_result) {
     ASSERT_EQ(shell, 0);
     EXPECT_EQ(read_file(dir.root() / "status"), std::to_string(c.status) + "\n");
     EXPECT_EQ(read_file(dir.root() / "out"), c.out);
-    EXPECT_EQ(read_file(dir.root() / "err"), c.err);
+    if (c.err != nullptr) {
+        EXPECT_EQ(read_file(dir.root() / "err"), c.err);
+    }
     if (*c.check != '\0') {
         EXPECT_EQ(dir.execute(c.check), 0) << c.check;
     }
