@@ -271,8 +271,9 @@ const environment_case environment_cases[] = {
      .status = 0,
      .out = "",
      .err = nullptr,
-     .check = "grep -Eqx 'cle: warning: \\.tmp-[a-z0-9]{10} holds a copy of the key and could not be "
-              "removed: remove it yourself' ../err && grep -qx 'e = 17' k.conf"},
+     .check =
+         "grep -Eqx 'cle: warning: \\.tmp-[a-z0-9]{10} holds a copy of the key and could not be "
+         "removed: remove it yourself' ../err && grep -qx 'e = 17' k.conf"},
     // The mode of the file replaced, or nothing replaced.
     {.name = "chiffre_that_cannot_keep_the_mode",
      .program = "chiffre",

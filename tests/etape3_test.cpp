@@ -483,6 +483,22 @@ TEST(etape3, reads_settings_from_a_pipe_with_a_writer) {
     EXPECT_EQ(read_file(dir.root() / "out"), "d = 0, nb = 9, resultat = 3\n\x03");
 }
 
+// Its own output would never end, since etape3 holds the writing end.
+TEST(etape3, refuses_its_own_output_pipe_as_settings_file) {
+    scratch_directory dir;
+    write_file(dir.work() / "Etape4.bin", records({3}));
+    for (const std::string stream : {"stdout", "stderr"}) {
+        SCOPED_TRACE(stream);
+        const std::string command = "{ timeout 10 " + testing_support::program_command("etape3") +
+                                    " -n 10 -d 1 -c /dev/" + stream +
+                                    " 2>&1; echo $? > ../status; } | cat > ../out";
+        dir.execute(command);
+        EXPECT_EQ(read_file(dir.root() / "status"), "2\n");
+        EXPECT_EQ(read_file(dir.root() / "out"),
+                  "etape3: /dev/" + stream + ": the program's own output, not a settings file\n");
+    }
+}
+
 TEST(etape3, refuses_a_terminal_as_settings_file) {
     scratch_directory dir;
     write_file(dir.work() / "Etape4.bin", records({3}));

@@ -98,6 +98,23 @@ const shown_case shown_cases[] = {
      .utf8 = true,
      .last = "0x85 ends U+0085"},
     {.name = "invalid_lead", .bytes = {0xFF}, .utf8 = true, .last = "0xFF"},
+    // Characters that would hide, or turn the rest of the line around.
+    {.name = "right_to_left_override_by_its_code_point",
+     .bytes = {0xE2, 0x80, 0xAE},
+     .utf8 = true,
+     .last = "0xAE ends U+202E"},
+    {.name = "zero_width_space_by_its_code_point",
+     .bytes = {0xE2, 0x80, 0x8B},
+     .utf8 = true,
+     .last = "0x8B ends U+200B"},
+    {.name = "byte_order_mark_by_its_code_point",
+     .bytes = {0xEF, 0xBB, 0xBF},
+     .utf8 = true,
+     .last = "0xBF ends U+FEFF"},
+    {.name = "no_break_space_by_its_code_point",
+     .bytes = {0xC2, 0xA0},
+     .utf8 = true,
+     .last = "0xA0 ends U+00A0"},
 };
 
 class byte_shown : public testing::TestWithParam<shown_case> {};

@@ -51,7 +51,8 @@ bool fault_is(const char* name) {
     const std::size_t size = std::strlen(name);
     for (const char* at = chosen; at != nullptr && *at != '\0';) {
         const char* end = std::strchr(at, ',');
-        const std::size_t length = end == nullptr ? std::strlen(at) : static_cast<std::size_t>(end - at);
+        const std::size_t length =
+            end == nullptr ? std::strlen(at) : static_cast<std::size_t>(end - at);
         if (length == size && std::strncmp(at, name, size) == 0) return true;
         at = end == nullptr ? nullptr : end + 1;
     }
@@ -87,18 +88,18 @@ enum family {
 
 struct family_info {
     const char* name;
-    int error;      // its errno by default
-    bool eintr;     // whether the call may fail with EINTR
+    int error;   // its errno by default
+    bool eintr;  // whether the call may fail with EINTR
 };
 
 constexpr family_info families[family_count] = {
-    {"open", EIO, true},         {"read", EIO, true},         {"write", EIO, true},
-    {"close", EIO, true},        {"fsync", EIO, true},        {"stat", EIO, false},
-    {"statfs", EIO, false},      {"readlink", EIO, false},    {"link", EIO, true},
-    {"rename", EIO, true},       {"unlink", EIO, true},       {"fchmod", EIO, false},
-    {"fcntl", EINVAL, false},    {"poll", EINTR, true},       {"getentropy", ENOSYS, false},
-    {"mmap", ENOMEM, false},     {"vmsplice", EINVAL, true},  {"isatty", ENOTTY, false},
-    {"dup", EMFILE, false},      {"signals", EINVAL, false},  {"malloc", ENOMEM, false},
+    {"open", EIO, true},      {"read", EIO, true},        {"write", EIO, true},
+    {"close", EIO, true},     {"fsync", EIO, true},       {"stat", EIO, false},
+    {"statfs", EIO, false},   {"readlink", EIO, false},   {"link", EIO, true},
+    {"rename", EIO, true},    {"unlink", EIO, true},      {"fchmod", EIO, false},
+    {"fcntl", EINVAL, false}, {"poll", EINTR, true},      {"getentropy", ENOSYS, false},
+    {"mmap", ENOMEM, false},  {"vmsplice", EINVAL, true}, {"isatty", ENOTTY, false},
+    {"dup", EMFILE, false},   {"signals", EINVAL, false}, {"malloc", ENOMEM, false},
 };
 
 enum class how { none, once, from, lie };
@@ -196,18 +197,18 @@ __attribute__((constructor)) void start() {
 }  // namespace
 
 // The calls, each in the same shape: decide, fail or do the work, lie.
-#define FAULTY(family_name, fail_value, call)  \
-    int error_ = 0;                            \
-    const how way_ = decide(family_name, error_); \
-    if (way_ == how::once || way_ == how::from) { \
-        errno = error_;                        \
-        return fail_value;                     \
-    }                                          \
-    auto result_ = call;                       \
+#define FAULTY(family_name, fail_value, call)        \
+    int error_ = 0;                                  \
+    const how way_ = decide(family_name, error_);    \
+    if (way_ == how::once || way_ == how::from) {    \
+        errno = error_;                              \
+        return fail_value;                           \
+    }                                                \
+    auto result_ = call;                             \
     if (way_ == how::lie && result_ != fail_value) { \
-        errno = error_;                        \
-        return fail_value;                     \
-    }                                          \
+        errno = error_;                              \
+        return fail_value;                           \
+    }                                                \
     return result_
 
 extern "C" {
