@@ -49,7 +49,8 @@ MODES = [
      {"etape3.conf": KEY, "old.bin": b"old"}, None, False),
     ("chiffre_through_a_link", "chiffre", ["-o", "link.bin", "texte"],
      {"etape3.conf": KEY, "old.bin": b"old", "link.bin": ("link", "old.bin")}, None, False),
-    ("chiffre_to_dev_stdout", "chiffre", ["-o", "/dev/stdout", "texte"], {"etape3.conf": KEY}, None, True),
+    # /dev/fd/1 rather than /dev/stdout, which a fault must never rename over.
+    ("chiffre_to_dev_fd_1", "chiffre", ["-o", "/dev/fd/1", "texte"], {"etape3.conf": KEY}, None, True),
     ("cle_to_standard_output", "cle", ["-p", "61", "-q", "53", "-e", "17"], {}, None, False),
     ("cle_key_file", "cle", ["-p", "61", "-q", "53", "-e", "17", "-o", "k.conf"], {}, None, False),
     ("cle_both_files", "cle", ["-p", "61", "-q", "53", "-e", "17", "-o", "k.conf", "--students", "s.conf"],

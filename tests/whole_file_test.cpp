@@ -48,16 +48,18 @@ struct stream_case {
 // What -o names that is not a regular file is written as it is: never
 // renamed over, whatever link leads there.
 const stream_case stream_cases[] = {
-    {.name = "dev_stdout_into_a_pipe",
-     .command = "$chiffre -n 3233 -e 17 -o /dev/stdout text | wc -c",
+    // /dev/fd/N rather than /dev/stdout: /dev is the machine's, and a
+    // program that renamed over /dev/stdout would break it for everyone.
+    {.name = "dev_fd_1_into_a_pipe",
+     .command = "$chiffre -n 3233 -e 17 -o /dev/fd/1 text | wc -c",
      .out = "16\n",
-     .check = "test -e /dev/stdout"},
+     .check = "true"},
     {.name = "own_link_to_proc_self_fd_1",
      .command = "ln -s /proc/self/fd/1 s && $chiffre -n 3233 -e 17 -o s text | wc -c",
      .out = "16\n",
      .check = "test -L s"},
-    {.name = "dev_stdout_appended_to_a_file",
-     .command = "$chiffre -n 3233 -e 17 -o /dev/stdout text >> old.bin && wc -c < old.bin",
+    {.name = "dev_fd_1_appended_to_a_file",
+     .command = "$chiffre -n 3233 -e 17 -o /dev/fd/1 text >> old.bin && wc -c < old.bin",
      .out = "19\n",
      .check = "test \"$(head -c 3 old.bin)\" = old"},
     {.name = "dev_fd_3_into_a_pipe",
