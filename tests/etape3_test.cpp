@@ -535,8 +535,8 @@ TEST(etape3, writes_everything_to_a_non_blocking_pipe_with_a_slow_reader) {
 std::vector<std::int64_t> exercise_ciphertexts(const std::string& text) {
     std::vector<std::int64_t> values;
     std::string unused;
-    for (const unsigned char m : text)
-        values.push_back(reference::power(m, 3715013, 7342553, unused));
+    for (const char m : text)
+        values.push_back(reference::power(static_cast<unsigned char>(m), 3715013, 7342553, unused));
     return values;
 }
 

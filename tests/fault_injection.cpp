@@ -26,6 +26,9 @@
 //
 // ETAPE3_FAIL_COUNT = FILE writes, at exit, how many calls of each family
 // the program made, one "family count" a line, then "any count".
+// The C library's checked inline versions of read, readlink and poll would
+// stand in the way of the definitions that take their place.
+#undef _FORTIFY_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>

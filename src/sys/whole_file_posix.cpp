@@ -117,7 +117,7 @@ void remove_on_signals() {
         if (sigaction(signal, nullptr, &before) != 0 || before.sa_handler == SIG_IGN) continue;
         struct sigaction action {};
         action.sa_handler = remove_pending_and_die;
-        action.sa_flags = SA_RESETHAND | SA_NODEFER;
+        action.sa_flags = static_cast<int>(SA_RESETHAND | SA_NODEFER);
         sigemptyset(&action.sa_mask);
         sigaction(signal, &action, nullptr);
     }
