@@ -212,6 +212,23 @@ const environment_case environment_cases[] = {
      .out = "",
      .err = nullptr,  // the shell's own word for the signal
      .check = ONLY("k.conf s.conf ")},
+    // A file without a name until it is whole: a hard kill leaves nothing.
+    {.name = "cle_killed_while_writing_its_files",
+     .program = "cle",
+     .around = "fault=kill-at-fsync",
+     .args = "-p 61 -q 53 -e 17 -o k.conf --students s.conf",
+     .status = 137,
+     .out = "",
+     .err = nullptr,  // the shell's own word for the signal
+     .check = ONLY("")},
+    {.name = "chiffre_killed_while_writing_its_file",
+     .program = "chiffre",
+     .around = "fault=kill-at-fsync",
+     .args = "-o Etape4.bin text",
+     .status = 137,
+     .out = "",
+     .err = nullptr,
+     .check = ONLY("") " && test \"$(od -An -tu1 -N1 Etape4.bin | tr -d ' ')\" = 3"},
     // The students' file that cannot be named takes the key back.
     {.name = "cle_whose_students_file_cannot_be_named",
      .program = "cle",

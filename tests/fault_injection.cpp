@@ -9,6 +9,7 @@
 //   no-tmpfile   the file system makes no file without a name (O_TMPFILE:
 //                EOPNOTSUPP), as on NFS
 //   term-at-link SIGTERM comes while the first link is made
+//   kill-at-fsync SIGKILL, which nothing can catch, comes at the first fsync
 //   close-stdout closing standard output reports a failure (EIO), as a
 //                network file system does for a write it lost
 //
@@ -259,6 +260,7 @@ int close(int fd) {
 
 int fsync(int fd) {
     static const auto real = next<int (*)(int)>("fsync");
+    if (fault_is("kill-at-fsync")) raise(SIGKILL);
     FAULTY(f_fsync, -1, real(fd));
 }
 
