@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Compares etape3 with the plain printf/putchar implementation (bench/baseline.cpp)
 # and with the floor of each sink (bench/floor.cpp: the same number of bytes
-# written from memory in 64 KiB writes, and into a pipe also with vmsplice,
-# the pipe's own limit). Checks that etape3 and the baseline write identical
+# written from memory in 64 KiB writes). Into a pipe, the fair floor writes
+# into a pipe grown to 1 MiB, as etape3 grows its own; beside it, the floor
+# into the default pipe of 64 KiB and the pipe's own limit (pages handed
+# over with vmsplice). Checks that etape3 and the baseline write identical
 # bytes, then prints the minimum, median and maximum of interleaved runs of
 # the trace, of --quiet, of the baseline and of the floors, to /dev/null, a
-# pipe and a file in /dev/shm; chiffre into a file beside its floor;
-# instruction counts and peak memory.
+# pipe and a file in /dev/shm; --quiet beside cat(1) reading the same file;
+# chiffre into a file beside its floor; instruction counts and peak memory.
 #   bash bench/compare.sh [RECORDS] [ROUNDS]     (defaults: 1000000 records, 7 rounds)
 # chiffre encrypts 100 bytes of text for each record asked (100 MB by
 # default). ETAPE3_BENCH_CMAKE_ARGS adds options to the benchmark's build
@@ -31,8 +33,7 @@ trap 'rm -rf "$work" "$shm"' EXIT
 text_key=(7342553 40973)
 distinct_key=(3037000500 4611686018427387905)
 longest_key=(7342553 9223372036854775807)
-# A key of 31 bits made by cle, whose traces of about 1.5 KiB go to a pipe
-# as pages of the memo rather than copies.
+# A key of 31 bits made by cle, whose traces are about 1.5 KiB.
 long_key=(1835882969 1130268473)
 mkdir -p "$work/text" "$work/random" "$work/small" "$work/count" "$work/random-count" \
     "$work/random-small" "$work/long"
@@ -78,7 +79,8 @@ wall_times() {  # wall_times DIR N D
     echo "== wall time, $(($(stat -c %s Etape4.bin) / 8)) $dir records, n=$n d=$d ($bytes bytes out), min / median / max of $rounds interleaved rounds"
     for sink in to_null to_pipe to_file; do
         local runs=(trace quiet baseline floor) run
-        [[ $sink == to_pipe ]] && runs+=(vmsplice)
+        [[ $sink == to_null ]] && runs+=(cat)
+        [[ $sink == to_pipe ]] && runs+=(default vmsplice)
         for run in "${runs[@]}"; do : >"$work/times-$run"; done
         for ((i = 0; i < rounds; i++)); do
             for run in "${runs[@]}"; do
@@ -86,8 +88,14 @@ wall_times() {  # wall_times DIR N D
                     trace) seconds "$sink" "$bin/etape3" -n "$n" -d "$d" ;;
                     quiet) seconds "$sink" "$bin/etape3" -q -n "$n" -d "$d" ;;
                     baseline) seconds "$sink" "$bin/baseline" "$n" "$d" ;;
-                    floor) seconds "$sink" "$bin/floor" "$bytes" ;;
+                    floor) if [[ $sink == to_pipe ]]; then
+                        seconds "$sink" "$bin/floor" --grown "$bytes"
+                    else
+                        seconds "$sink" "$bin/floor" "$bytes"
+                    fi ;;
+                    default) seconds "$sink" "$bin/floor" "$bytes" ;;
                     vmsplice) seconds "$sink" "$bin/floor" --vmsplice "$bytes" ;;
+                    cat) seconds "$sink" cat Etape4.bin ;;
                 esac >>"$work/times-$run" 2>/dev/null
             done
         done
@@ -100,12 +108,21 @@ wall_times() {  # wall_times DIR N D
             "${sink#to_}" "$trace" "$quiet" "$(ratio "$(median_of "$quiet")" "$(median_of "$trace")")" \
             "$baseline" "$(ratio "$(median_of "$baseline")" "$(median_of "$trace")")" \
             "$floor" "$(ratio "$(median_of "$trace")" "$(median_of "$floor")")"
+        if [[ $sink == to_null ]]; then
+            local read
+            read=$(spread <"$work/times-cat")
+            printf '      cat Etape4.bin %s s (etape3 -q %.2fx it)\n' "$read" \
+                "$(ratio "$(median_of "$quiet")" "$(median_of "$read")")"
+        fi
         if [[ $sink == to_pipe ]]; then
-            local spliced
+            local default spliced
+            default=$(spread <"$work/times-default")
             spliced=$(spread <"$work/times-vmsplice")
-            printf '      floor with vmsplice %s s (etape3 %.2fx it, the write() floor %.2fx it)\n' "$spliced" \
-                "$(ratio "$(median_of "$trace")" "$(median_of "$spliced")")" \
-                "$(ratio "$(median_of "$floor")" "$(median_of "$spliced")")"
+            printf '      (the floor is into a pipe grown to 1 MiB, as etape3 grows it)\n'
+            printf '      floor into the default 64 KiB pipe %s s (etape3 %.2fx it)\n' "$default" \
+                "$(ratio "$(median_of "$trace")" "$(median_of "$default")")"
+            printf '      floor with vmsplice, the pipe'"'"'s own limit, %s s (etape3 %.2fx it)\n' "$spliced" \
+                "$(ratio "$(median_of "$trace")" "$(median_of "$spliced")")"
         fi
     done
 }
@@ -163,7 +180,7 @@ if [[ -x /usr/bin/time ]]; then
                 "$n" "$d" "$kib"
         done
     done
-    # Into a pipe, which takes the memo's pages.
+    # Into a pipe.
     cd "$work/long"
     /usr/bin/time -o "$work/peak" -f %M "$bin/etape3" -n "${long_key[0]}" -d "${long_key[1]}" 2>/dev/null |
         cat >/dev/null

@@ -4,9 +4,7 @@
 // The first 16 bytes give the key; the rest are the file. A record whose
 // top byte is 0xFF instead repeats an earlier ciphertext, as the records of
 // a text do, so that copies of earlier records are checked too; then the
-// same records are decrypted again under a second key. Each run goes once
-// to a plain sink and once to one that takes long traces from the memo's
-// lasting memory, as a pipe does, which must neither reorder nor change them.
+// same records are decrypted again under a second key.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -23,22 +21,13 @@ void decrypt_and_compare(const etape3::key& k, const std::vector<std::int64_t>& 
     std::string expected;
     for (const std::int64_t c : ciphertexts)
         reference::decrypt(c, k.d(), k.n().value(), expected);
-    {
-        testing_support::string_sink sink;
-        etape3::output_buffer out(sink);
-        etape3::record_decryptor decryptor(k, out);
-        for (const std::int64_t c : ciphertexts)
-            decryptor.decrypt(c);
-        out.flush();
-        if (sink.text != expected) std::abort();
-    }
-    testing_support::lending_sink sink;
+    testing_support::string_sink sink;
     etape3::output_buffer out(sink);
-    etape3::record_decryptor decryptor(k, out, sink.lasting(etape3::record_memo::bytes_max));
+    etape3::record_decryptor decryptor(k, out);
     for (const std::int64_t c : ciphertexts)
         decryptor.decrypt(c);
     out.flush();
-    if (sink.text() != expected || !sink.lent_pages_unchanged()) std::abort();
+    if (sink.text != expected) std::abort();
 }
 
 }  // namespace

@@ -124,19 +124,17 @@ TEST(decrypt_records, copies_records_across_blocks_and_keys) {
     }
 }
 
-// Traces of 1 KiB or more, repeated, are lent from the memo; shorter ones are
-// copied. Either way the bytes are the model's, and no lent page changes
-// while the memo fills up, then stays full as fresh ciphertexts keep coming.
-TEST(decrypt_records, lends_long_repeated_traces_without_changing_a_lent_page) {
+// Repeated traces are copied from the memo while it fills up, then stays
+// full as fresh ciphertexts keep coming: the bytes are the model's.
+TEST(decrypt_records, copies_repeated_traces_while_the_memo_fills_and_once_it_is_full) {
     struct row {
         const char* name;
         std::int64_t n, d;
-        bool lends;
     };
     const row rows[] = {
-        {"the exercise's key, whose traces are short", 7342553, 40973, false},
-        {"a key of 31 bits, whose traces are about 1.5 KiB", 1835882969, 1130268473, true},
-        {"the largest modulus and exponent", etape3::modulus_max, INT64_MAX, true},
+        {"the exercise's key, whose traces are short", 7342553, 40973},
+        {"a key of 31 bits, whose traces are about 1.5 KiB", 1835882969, 1130268473},
+        {"the largest modulus and exponent", etape3::modulus_max, INT64_MAX},
     };
     std::mt19937_64 random(45);
     std::vector<std::int64_t> ciphertexts = repeating_ciphertexts(random, 3000);
@@ -155,16 +153,14 @@ TEST(decrypt_records, lends_long_repeated_traces_without_changing_a_lent_page) {
             const etape3::key k = *etape3::key::usable(r.n, r.d);
             testing_support::string_source source(file);
             etape3::record_reader in(source);
-            testing_support::lending_sink sink;
+            testing_support::string_sink sink;
             etape3::output_buffer out(sink);
             etape3::decrypt_records(in, k, out, {.live = live});
             out.flush();
             std::string expected;
             for (const std::int64_t c : ciphertexts)
                 reference::decrypt(c, k.d(), k.n().value(), expected);
-            EXPECT_TRUE(sink.text() == expected);
-            EXPECT_TRUE(sink.lent_pages_unchanged());
-            EXPECT_EQ(sink.lent_count() > 0, r.lends);
+            EXPECT_TRUE(sink.text == expected);
         }
     }
 }

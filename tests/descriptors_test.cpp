@@ -1,6 +1,6 @@
-// The trace through a real pipe, which takes the memo's pages on Linux
-// rather than copies of them: whatever the reader does and whenever it comes,
-// it reads what the same run writes to memory.
+// The trace through a real pipe, enlarged to 1 MiB on Linux: whatever the
+// reader does and whenever it comes, it reads what the same run writes to
+// memory.
 #include "descriptors.hpp"
 
 #include <fcntl.h>
@@ -26,10 +26,9 @@ namespace {
 using testing_support::case_name;
 using testing_support::PrintTo;
 
-// A key of 31 bits made by cle: its traces are about 1.5 KiB, long enough
-// to be lent.
+// A key of 31 bits made by cle, whose traces are about 1.5 KiB, and the
+// exercise's key, whose traces are about 660 bytes.
 const etape3::key long_traces = *etape3::key::usable(1835882969, 1130268473);
-// The exercise's key: its traces of about 660 bytes are copied.
 const etape3::key short_traces = *etape3::key::usable(7342553, 40973);
 
 // What a run writes to memory: the bytes every pipe must carry.
@@ -43,8 +42,8 @@ std::string decrypted_in_memory(const etape3::key& k, const std::string& file) {
     return sink.text;
 }
 
-// A run into fd, its sink gone at the end, so that its lasting memory is
-// unmapped before anything reads the pipe's last pages.
+// A run into fd, its sink gone at the end, before anything reads the pipe's
+// last bytes.
 int decrypt_into(int fd, const etape3::key& k, const std::string& file) {
     testing_support::string_source source(file);
     etape3::record_reader in(source);
@@ -108,12 +107,12 @@ const pipe_case pipe_cases[] = {
      reader::after_the_run},
     {"a_reader_that_reads_one_byte_at_a_time", &long_traces, repeated(40, 500, 2),
      reader::one_byte_at_a_time},
-    // 1 MiB of memo holds 256 lent traces; the others are decrypted each time.
+    // 1 MiB of memo holds about 690 long traces; the others are decrypted each time.
     {"a_memo_that_fills_up_during_the_run", &long_traces, repeated(400, 3000, 3),
      reader::in_large_reads},
     {"a_non_blocking_pipe_drained_slowly", &long_traces, repeated(50, 1500, 4), reader::slowly,
      true},
-    {"short_traces_which_are_copied", &short_traces, repeated(60, 3000, 5), reader::in_large_reads},
+    {"short_traces", &short_traces, repeated(60, 3000, 5), reader::in_large_reads},
 };
 
 class through_a_pipe : public testing::TestWithParam<pipe_case> {};
@@ -148,8 +147,7 @@ TEST_P(through_a_pipe, reads_what_the_run_writes_to_memory) {
 
 INSTANTIATE_TEST_SUITE_P(cases, through_a_pipe, testing::ValuesIn(pipe_cases), case_name);
 
-// The first run's pages stay in the pipe after its memory is unmapped and
-// fresh memory is mapped for the next key.
+// The first run's bytes stay in the pipe, whole, behind the next key's.
 TEST(through_a_pipe_again, a_second_run_under_another_key_leaves_the_first_trace_intact) {
     const std::string first = testing_support::records(repeated(20, 60, 6));
     const std::string second = testing_support::records(repeated(25, 60, 7));
@@ -194,16 +192,15 @@ TEST(through_a_pipe_again, random_records_and_reads_match_memory) {
     }
 }
 
-// etape3 itself into a pipe, as `etape3 | cat` runs it, and with the
-// failures that leave the pipe to write(): the bytes it writes into a file.
+// etape3 itself into a pipe, as `etape3 | cat` runs it, and into one that
+// cannot grow: the bytes it writes into a file.
 struct program_pipe_case {
     const char* name;
     const char* fault;  // preloaded from tests/fault_injection.cpp, or ""
 };
 
 const program_pipe_case program_pipe_cases[] = {
-    {"a_pipe_that_takes_pages", ""},
-    {"a_pipe_that_refuses_pages_after_two_calls", "vmsplice"},
+    {"a_pipe_grown_to_1_mib", ""},
     {"a_pipe_that_cannot_grow", "pipe-size"},
 };
 

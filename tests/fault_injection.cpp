@@ -4,7 +4,6 @@
 // Named faults, chosen by ETAPE3_FAULT (several with commas between):
 //   random       the kernel's random source fails (getentropy: ENOSYS)
 //   descriptors  no descriptor to spare beyond the standard three
-//   vmsplice     pipes take two calls' pages, then refuse them (EINVAL)
 //   pipe-size    pipes cannot grow (F_SETPIPE_SZ: EPERM)
 //   no-tmpfile   the file system makes no file without a name (O_TMPFILE:
 //                EOPNOTSUPP), as on NFS
@@ -34,11 +33,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -81,8 +78,6 @@ enum family {
     f_fcntl,
     f_poll,
     f_getentropy,
-    f_mmap,
-    f_vmsplice,
     f_isatty,
     f_dup,
     f_signals,
@@ -97,13 +92,13 @@ struct family_info {
 };
 
 constexpr family_info families[family_count] = {
-    {"open", EIO, true},      {"read", EIO, true},        {"write", EIO, true},
-    {"close", EIO, true},     {"fsync", EIO, true},       {"stat", EIO, false},
-    {"statfs", EIO, false},   {"readlink", EIO, false},   {"link", EIO, true},
-    {"rename", EIO, true},    {"unlink", EIO, true},      {"fchmod", EIO, false},
-    {"fcntl", EINVAL, false}, {"poll", EINTR, true},      {"getentropy", ENOSYS, false},
-    {"mmap", ENOMEM, false},  {"vmsplice", EINVAL, true}, {"isatty", ENOTTY, false},
-    {"dup", EMFILE, false},   {"signals", EINVAL, false}, {"malloc", ENOMEM, false},
+    {"open", EIO, true},       {"read", EIO, true},      {"write", EIO, true},
+    {"close", EIO, true},      {"fsync", EIO, true},     {"stat", EIO, false},
+    {"statfs", EIO, false},    {"readlink", EIO, false}, {"link", EIO, true},
+    {"rename", EIO, true},     {"unlink", EIO, true},    {"fchmod", EIO, false},
+    {"fcntl", EINVAL, false},  {"poll", EINTR, true},    {"getentropy", ENOSYS, false},
+    {"isatty", ENOTTY, false}, {"dup", EMFILE, false},   {"signals", EINVAL, false},
+    {"malloc", ENOMEM, false},
 };
 
 enum class how { none, once, from, lie };
@@ -357,23 +352,6 @@ int getentropy(void* buffer, size_t size) {
     for (size_t i = 0; i < size; ++i)
         p[i] = static_cast<unsigned char>(std::rand());
     return 0;
-}
-
-void* mmap(void* at, size_t size, int protection, int flags, int fd, off_t offset) {
-    static const auto real = next<void* (*)(void*, size_t, int, int, int, off_t)>("mmap");
-    FAULTY(f_mmap, MAP_FAILED, real(at, size, protection, flags, fd, offset));
-}
-void* mmap64(void* at, size_t size, int protection, int flags, int fd, off_t offset)
-    __attribute__((alias("mmap")));
-
-ssize_t vmsplice(int fd, const iovec* pieces, size_t count, unsigned flags) {
-    static int calls = 0;
-    if (fault_is("vmsplice") && ++calls > 2) {
-        errno = EINVAL;
-        return -1;
-    }
-    static const auto real = next<ssize_t (*)(int, const iovec*, size_t, unsigned)>("vmsplice");
-    FAULTY(f_vmsplice, static_cast<ssize_t>(-1), real(fd, pieces, count, flags));
 }
 
 int isatty(int fd) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "calculmodulo.hpp"
@@ -54,14 +55,26 @@ struct record_findings {
 
     void note(std::int64_t ciphertext, std::int64_t plaintext, const key& k) {
         ++records;
-        if (static_cast<std::uint64_t>(plaintext) > 0xFF) [[unlikely]] {
-            if (not_bytes++ == 0) first_not_byte = records;
+        if (is_unusual(ciphertext, plaintext, k.n().value())) [[unlikely]]
+            note_unusual(records, ciphertext, plaintext, k.n().value());
+    }
+
+    // Whether a record has anything to tell: a plaintext that is not a
+    // byte, or a ciphertext that the key did not make. A negative value is,
+    // as unsigned, above every bound.
+    static bool is_unusual(std::int64_t ciphertext, std::int64_t plaintext, std::int64_t n) {
+        return (static_cast<std::uint64_t>(plaintext) > 0xFF) |
+               (static_cast<std::uint64_t>(ciphertext) >= static_cast<std::uint64_t>(n));
+    }
+
+    void note_unusual(std::uint64_t record, std::int64_t ciphertext, std::int64_t plaintext,
+                      std::int64_t n) {
+        if (static_cast<std::uint64_t>(plaintext) > 0xFF) {
+            if (not_bytes++ == 0) first_not_byte = record;
         }
-        // A negative ciphertext is, as unsigned, above every modulus.
-        if (static_cast<std::uint64_t>(ciphertext) >= static_cast<std::uint64_t>(k.n().value()))
-            [[unlikely]] {
+        if (static_cast<std::uint64_t>(ciphertext) >= static_cast<std::uint64_t>(n)) {
             if (not_ciphertexts++ == 0) {
-                first_not_ciphertext = records;
+                first_not_ciphertext = record;
                 first_not_ciphertext_value = ciphertext;
             }
         }
@@ -85,21 +98,14 @@ inline std::int64_t decrypt_record(char*& p, std::int64_t ciphertext, const key&
 // memo instead of computing it again. One run uses one of the two ways.
 class record_decryptor {
   public:
-    // The memo lives in `memory`, the sink's lasting memory when it has
-    // some, so that the traces it keeps can be lent rather than copied.
-    record_decryptor(const key& k, output_buffer& out, const lasting_memory& memory = {})
-        : key_(k), out_(out), trace_(k.d()), memo_(memory) {}
+    record_decryptor(const key& k, output_buffer& out) : key_(k), out_(out), trace_(k.d()) {}
 
     // The record's trace and character; returns its plaintext.
     std::int64_t decrypt(std::int64_t ciphertext) {
         if (const record_memo::entry* known = memo_.find(ciphertext)) {
-            if (known->lendable) {
-                out_.lend(known->output);
-            } else {
-                char* const start = out_.room(known->output.size());
-                std::memcpy(start, known->output.data(), known->output.size());
-                out_.commit(start + known->output.size());
-            }
+            char* const start = out_.room(known->output.size());
+            std::memcpy(start, known->output.data(), known->output.size());
+            out_.commit(start + known->output.size());
             return known->plaintext;
         }
         // Every line of the record, then its character, in one stretch of the
@@ -114,19 +120,26 @@ class record_decryptor {
         return plaintext;
     }
 
-    // The character alone, with no trace formatted; returns the plaintext.
+    // The plaintext alone, with no trace formatted and nothing written.
+    std::int64_t plaintext_of(std::int64_t ciphertext) {
+        if (const record_memo::entry* known = memo_.find(ciphertext)) return known->plaintext;
+        return plaintext_afresh(ciphertext);
+    }
+
+    // The characters of whole records, a byte each from out on, with the
+    // findings of those that have something to tell; returns the end.
+    char* characters(std::span<const unsigned char> records, char* out, record_findings& found);
+
+    // The character alone; returns the plaintext.
     std::int64_t decrypt_quietly(std::int64_t ciphertext) {
-        if (const record_memo::entry* known = memo_.find(ciphertext)) {
-            out_.put(character(known->plaintext));
-            return known->plaintext;
-        }
-        const std::int64_t plaintext = calculmodulo(ciphertext, key_.d(), key_.n(), no_trace);
+        const std::int64_t plaintext = plaintext_of(ciphertext);
         out_.put(character(plaintext));
-        memo_.remember(ciphertext, plaintext);
         return plaintext;
     }
 
   private:
+    std::int64_t plaintext_afresh(std::int64_t ciphertext);
+
     key key_;
     output_buffer& out_;
     trace_writer trace_;

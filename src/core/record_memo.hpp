@@ -18,8 +18,7 @@
 namespace etape3 {
 
 // Bounded in bytes and in entries: once full, it keeps what it has, and
-// what is not in it is decrypted afresh. Nothing it keeps is ever written
-// again, so an output kept in a sink's lasting memory can be lent to it.
+// what is not in it is decrypted afresh.
 class record_memo {
   public:
     static constexpr std::size_t bytes_max = std::size_t{1} << 20;
@@ -29,16 +28,7 @@ class record_memo {
     struct entry {
         std::int64_t plaintext;
         std::string_view output;
-        bool lendable = false;  // on pages of its own in lasting memory
     };
-
-    record_memo() = default;
-    // Keeps outputs in `memory` (bytes_max bytes at least), where those of
-    // piece_min bytes or more start a page and fill their pages alone.
-    explicit record_memo(const lasting_memory& memory) {
-        if (memory.data != nullptr && memory.size >= bytes_max && memory.page > 0)
-            lasting_ = memory;
-    }
 
     // The entry of ciphertext, or nullptr when it is not remembered.
     const entry* find(std::int64_t ciphertext) const {
@@ -51,23 +41,18 @@ class record_memo {
 
     // Remembers what ciphertext, not yet remembered, gave, when there is room.
     void remember(std::int64_t ciphertext, std::int64_t plaintext, std::string_view output = {}) {
-        if (entries_ >= entries_max) return;
-        const bool lendable =
-            lasting_.data != nullptr && !output.empty() && output.size() >= lasting_.piece_min;
-        const std::size_t at = lendable ? page_end(used_) : used_;
-        const std::size_t end = lendable ? page_end(at + output.size()) : at + output.size();
-        if (end > bytes_max) return;
+        if (entries_ >= entries_max || used_ + output.size() > bytes_max) return;
         std::string_view kept;
         if (!output.empty()) {
             char* const bytes = storage();
-            std::memcpy(bytes + at, output.data(), output.size());
-            kept = {bytes + at, output.size()};
-            used_ = end;
+            std::memcpy(bytes + used_, output.data(), output.size());
+            kept = {bytes + used_, output.size()};
+            used_ += output.size();
         }
         std::size_t i = index(ciphertext);
         while (slots_[i].used)
             i = (i + 1) % slot_count;
-        slots_[i] = {ciphertext, true, {plaintext, kept, lendable}};
+        slots_[i] = {ciphertext, true, {plaintext, kept}};
         ++entries_;
     }
 
@@ -82,15 +67,9 @@ class record_memo {
     };
 
     char* storage() {
-        if (lasting_.data != nullptr) return lasting_.data;
         // Not zeroed, so that its pages are only taken as they fill.
         if (!bytes_) bytes_.reset(new char[bytes_max]);
         return bytes_.get();
-    }
-
-    // The start of the first page at or after offset.
-    std::size_t page_end(std::size_t offset) const {
-        return (offset + lasting_.page - 1) / lasting_.page * lasting_.page;
     }
 
     static std::size_t index(std::int64_t ciphertext) {
@@ -101,7 +80,6 @@ class record_memo {
     }
 
     std::vector<slot> slots_ = std::vector<slot>(slot_count);
-    lasting_memory lasting_;
     std::unique_ptr<char[]> bytes_;
     std::size_t used_ = 0;
     std::size_t entries_ = 0;

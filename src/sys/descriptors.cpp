@@ -9,6 +9,10 @@ byte_source::got descriptor_source::read(unsigned char* buffer, std::size_t size
     return {chunk.value, chunk.error};
 }
 
+descriptor_sink::descriptor_sink(int fd, content what) : fd_(fd), what_(what) {
+    if (what_ == content::bytes) platform::enlarge_pipe(fd_);
+}
+
 int descriptor_sink::write(const char* data, std::size_t size) {
     if (what_ == content::bytes) return platform::write_all(fd_, data, size);
     // Blocks end anywhere: a letter cut at the end waits for the rest.
@@ -24,49 +28,6 @@ int descriptor_sink::write(const char* data, std::size_t size) {
     const int error = platform::write_text(fd_, std::string_view(partial_).substr(0, whole));
     partial_.erase(0, whole);
     return error;
-}
-
-namespace {
-
-// A pipe holds one piece a slot whatever its size; below about 1 KiB a
-// piece costs more to lend than to copy (measured against write(2) into a
-// pipe that cat(1) reads).
-constexpr std::size_t lent_piece_min = 1024;
-
-}  // namespace
-
-descriptor_sink::~descriptor_sink() {
-    for (const byte_piece& m : mapped_)
-        platform::unmap_pages(const_cast<char*>(m.data), m.size);
-}
-
-lasting_memory descriptor_sink::lasting(std::size_t size) {
-    if (what_ != content::bytes) return {};
-    if (mapped_.empty()) lending_ = platform::pipe_takes_pages(fd_);
-    if (!lending_) return {};
-    // Fresh pages each time: those lent before may still be in the pipe.
-    char* const pages = platform::map_pages(size);
-    if (pages == nullptr) return {};
-    mapped_.push_back({pages, size});
-    return {pages, size, platform::lent_page_size, lent_piece_min};
-}
-
-int descriptor_sink::lend(const byte_piece* pieces, std::size_t count) {
-    std::size_t i = 0;
-    std::size_t skipped = 0;
-    if (lending_) {
-        const auto lent = platform::lend_pages(fd_, pieces, count);
-        if (lent.ok()) return 0;
-        lending_ = false;
-        skipped = lent.value;
-        for (; i < count && skipped >= pieces[i].size; ++i)
-            skipped -= pieces[i].size;
-    }
-    for (; i < count; ++i, skipped = 0) {
-        const int error = write(pieces[i].data + skipped, pieces[i].size - skipped);
-        if (error != 0) return error;
-    }
-    return 0;
 }
 
 }  // namespace etape3

@@ -13,8 +13,6 @@
 #include <string_view>
 #include <vector>
 
-#include "output.hpp"
-
 namespace etape3::platform {
 
 inline constexpr int standard_input = 0;
@@ -98,25 +96,10 @@ sys_result<std::size_t> read_some(int fd, void* buffer, std::size_t size);
 // Writes everything, waiting as needed on a non-blocking descriptor.
 int write_all(int fd, const char* data, std::size_t size);
 
-// Pages lent to a pipe instead of copied into it, where the system can
-// (Linux's vmsplice); one file per kind of system implements these.
-
-// Whether fd is a pipe or FIFO that takes pages: on Linux, with 4 KiB
-// pages, and holding 1 MiB, enlarged to it when smaller. Never elsewhere.
-bool pipe_takes_pages(int fd);
-
-// The size of the pages that pipe_takes_pages lends.
-inline constexpr std::size_t lent_page_size = 4096;
-
-// Fresh page-aligned memory, or nullptr. Once unmapped, the pages that a
-// pipe still holds keep their bytes, and no later mapping reuses them.
-char* map_pages(std::size_t size);
-void unmap_pages(char* pages, std::size_t size);
-
-// Lends the pieces to the pipe, in order and whole, waiting as needed on a
-// non-blocking descriptor: the count of bytes taken, beside the errno of the
-// failure that stopped it.
-sys_result<std::size_t> lend_pages(int fd, const byte_piece* pieces, std::size_t count);
+// Makes a pipe or FIFO hold 1 MiB rather than 64 KiB, where the system
+// allows it (Linux's F_SETPIPE_SZ): the writer and the reader then take
+// turns a sixteenth as often. Nothing for another kind of file, or elsewhere.
+void enlarge_pipe(int fd);
 
 // Writes UTF-8 text: as UTF-16 to a Windows console, so that every letter
 // shows whatever its code page; as bytes everywhere else.

@@ -10,11 +10,21 @@
 
 #include "locale.hpp"
 #include "platform.hpp"
-#include "posix_waiting.hpp"
 
 namespace etape3::platform {
 
 namespace {
+
+// After EAGAIN on a non-blocking descriptor: waits until it is ready.
+void wait_until_ready(int fd, short events) {
+    pollfd ready{fd, events, 0};
+    while (poll(&ready, 1, -1) < 0 && errno == EINTR) {
+    }
+}
+
+bool would_block(int error) {
+    return error == EAGAIN || error == EWOULDBLOCK;
+}
 
 sys_result<int> open_retrying(const std::string& path, int flags, mode_t mode = 0) {
     for (;;) {
@@ -96,6 +106,17 @@ bool is_file_at(int fd, const std::string& path) {
 
 void close_descriptor(int fd) {
     close(fd);
+}
+
+void enlarge_pipe(int fd) {
+#ifdef F_SETPIPE_SZ
+    constexpr int size = 1 << 20;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode)) return;
+    if (fcntl(fd, F_GETPIPE_SZ) < size) fcntl(fd, F_SETPIPE_SZ, size);
+#else
+    (void)fd;
+#endif
 }
 
 int close_standard_output() {

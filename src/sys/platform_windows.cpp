@@ -298,6 +298,8 @@ void close_descriptor(int fd) {
     _close(fd);
 }
 
+void enlarge_pipe(int) {}
+
 int close_standard_output() {
     return _close(standard_output) == 0 ? 0 : errno;
 }
