@@ -68,7 +68,8 @@ to_file() { "$@" >"$shm/out"; rm -f "$shm/out"; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { print a / b }'; }
 
 # min median max of the numbers on standard input
-spread() { sort -g | awk '{v[NR]=$1} END {m=(NR%2)?v[(NR+1)/2]:(v[NR/2]+v[NR/2+1])/2; printf "%.3f %.3f %.3f\n", v[1], m, v[NR]}'; }
+# (to the tenth of a millisecond, which --quiet and cat need)
+spread() { sort -g | awk '{v[NR]=$1} END {m=(NR%2)?v[(NR+1)/2]:(v[NR/2]+v[NR/2+1])/2; printf "%.4f %.4f %.4f\n", v[1], m, v[NR]}'; }
 median_of() { awk '{print $2}' <<<"$1"; }
 
 wall_times() {  # wall_times DIR N D
