@@ -211,9 +211,7 @@ TEST_P(etape3_into_a_pipe, writes_what_it_writes_into_a_file) {
     std::string around;
     if (*c.fault != '\0') {
 #ifdef ETAPE3_FAULT_LIBRARY
-        around =
-            "env LD_PRELOAD=" + testing_support::scratch_directory::quote(ETAPE3_FAULT_LIBRARY) +
-            " ETAPE3_FAULT=" + c.fault + " ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 ";
+        around = "env " + testing_support::with_faults(std::string("ETAPE3_FAULT=") + c.fault);
 #else
         GTEST_SKIP() << "no library can be preloaded into this build's programs";
 #endif

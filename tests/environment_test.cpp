@@ -368,8 +368,7 @@ TEST_P(hostile_machine, gets_a_clear_message_and_status_or_a_whole_result) {
     if (!named.empty()) faults += " ETAPE3_FAULT=" + named;
     if (!faults.empty()) {
 #ifdef ETAPE3_FAULT_LIBRARY
-        around = "env LD_PRELOAD=" + scratch_directory::quote(ETAPE3_FAULT_LIBRARY) + faults +
-                 " ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 " + limit;
+        around = "env " + testing_support::with_faults(faults) + limit;
 #else
         GTEST_SKIP() << "no library can be preloaded into this build's programs";
 #endif

@@ -112,6 +112,16 @@ class scoped_environment {
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
+#ifdef ETAPE3_FAULT_LIBRARY
+// The variables, ready to stand before a command, that preload the library
+// of tests/fault_injection.cpp with `settings` ("ETAPE3_FAULT=no-tmpfile",
+// say): the failures of a hostile machine.
+inline std::string with_faults(const std::string& settings) {
+    return "LD_PRELOAD=" + shell_quoted(ETAPE3_FAULT_LIBRARY) + " " + settings +
+           " ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 ";
+}
+#endif
+
 struct run_result {
     int status;
     std::string out;

@@ -165,8 +165,7 @@ TEST_P(interrupted_chiffre, leaves_its_output_as_it_was_and_no_temporary_file) {
     std::string around;
     if (*c.fault != '\0') {
 #ifdef ETAPE3_FAULT_LIBRARY
-        around = "LD_PRELOAD=" + scratch_directory::quote(ETAPE3_FAULT_LIBRARY) +
-                 " ETAPE3_FAULT=" + c.fault + " ASAN_OPTIONS=verify_asan_link_order=0 ";
+        around = testing_support::with_faults(std::string("ETAPE3_FAULT=") + c.fault);
 #else
         GTEST_SKIP() << "no library can be preloaded into this build's programs";
 #endif
@@ -216,8 +215,7 @@ TEST_P(planted_temporary_names, block_no_one) {
         std::string around;
 #ifdef ETAPE3_FAULT_LIBRARY
         if (*fault != '\0')
-            around = "LD_PRELOAD=" + scratch_directory::quote(ETAPE3_FAULT_LIBRARY) +
-                     " ETAPE3_FAULT=" + fault + " ASAN_OPTIONS=verify_asan_link_order=0 ";
+            around = testing_support::with_faults(std::string("ETAPE3_FAULT=") + fault);
 #endif
         scratch_directory dir;
         lay_out(dir);

@@ -10,7 +10,8 @@
 //   /dev/stdout, /dev/fd/N or /proc/self/fd/N, a link to any of them):
 //   written as it is, in place, never renamed over.
 //
-// One file per system implements it.
+// One file per system implements it, beside what both share in
+// whole_file.cpp.
 #pragma once
 
 #include <cstddef>
@@ -68,6 +69,20 @@ class whole_file {
     static finished_all finish_in_order(std::span<whole_file* const> files);
 
   private:
+    // SIGINT, SIGTERM and SIGHUP held for as long as it lives, where the
+    // system has them, so that an interruption leaves every file it names
+    // or none.
+    class signals_held {
+      public:
+        signals_held();
+        ~signals_held();
+        signals_held(const signals_held&) = delete;
+        signals_held& operator=(const signals_held&) = delete;
+
+      private:
+        unsigned char before_[128];  // the mask before, as the system keeps it
+    };
+
     void abandon() noexcept;
     // Removes the name that finish() gave, if it still names this file.
     void unmake() noexcept;

@@ -139,25 +139,6 @@ void free_slot(int& slot) {
     slot = -1;
 }
 
-// SIGINT, SIGTERM and SIGHUP wait while the files get their names, so that
-// an interruption leaves all of them or none.
-class held_signals {
-  public:
-    held_signals() {
-        sigset_t held;
-        sigemptyset(&held);
-        for (const int signal : cleaned_signals)
-            sigaddset(&held, signal);
-        sigprocmask(SIG_BLOCK, &held, &before_);
-    }
-    ~held_signals() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
-    held_signals(const held_signals&) = delete;
-    held_signals& operator=(const held_signals&) = delete;
-
-  private:
-    sigset_t before_{};
-};
-
 // ---------------------------------------------------------------- targets
 
 // What a name given points to, once every link is followed.
@@ -403,39 +384,22 @@ whole_file::started whole_file::start(const std::string& path, file_kind kind) {
     return made;
 }
 
-whole_file::whole_file(whole_file&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
-      stream_(other.stream_),
-      private_(other.private_),
-      finished_(other.finished_),
-      target_(std::move(other.target_)),
-      temporary_(std::move(other.temporary_)),
-      leftover_(std::move(other.leftover_)),
-      identity_{other.identity_[0], other.identity_[1]},
-      slot_(std::exchange(other.slot_, -1)) {
-    other.temporary_.clear();
+whole_file::signals_held::signals_held() {
+    static_assert(sizeof before_ >= sizeof(sigset_t));
+    sigset_t held;
+    sigemptyset(&held);
+    for (const int signal : cleaned_signals)
+        sigaddset(&held, signal);
+    sigset_t before;
+    sigemptyset(&before);
+    sigprocmask(SIG_BLOCK, &held, &before);
+    std::memcpy(before_, &before, sizeof before);
 }
 
-whole_file& whole_file::operator=(whole_file&& other) noexcept {
-    if (this != &other) {
-        abandon();
-        fd_ = std::exchange(other.fd_, -1);
-        stream_ = other.stream_;
-        private_ = other.private_;
-        finished_ = other.finished_;
-        target_ = std::move(other.target_);
-        temporary_ = std::move(other.temporary_);
-        other.temporary_.clear();
-        leftover_ = std::move(other.leftover_);
-        identity_[0] = other.identity_[0];
-        identity_[1] = other.identity_[1];
-        slot_ = std::exchange(other.slot_, -1);
-    }
-    return *this;
-}
-
-whole_file::~whole_file() {
-    abandon();
+whole_file::signals_held::~signals_held() {
+    sigset_t before;
+    std::memcpy(&before, before_, sizeof before);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 void whole_file::abandon() noexcept {
@@ -475,7 +439,7 @@ int whole_file::finish() {
     }
     identity_[0] = static_cast<long long>(st.st_dev);
     identity_[1] = static_cast<long long>(st.st_ino);
-    const held_signals hold;
+    const signals_held hold;
     int error = 0;
     if (temporary_.empty()) {
 #ifdef O_TMPFILE
@@ -518,18 +482,6 @@ int whole_file::finish() {
     finished_ = true;
     sync_folder(target_);
     return 0;
-}
-
-whole_file::finished_all whole_file::finish_in_order(std::span<whole_file* const> files) {
-    const held_signals hold;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        if (const int error = files[i]->finish(); error != 0) {
-            for (std::size_t j = 0; j < i; ++j)
-                files[j]->unmake();
-            return {i, error};
-        }
-    }
-    return {files.size(), 0};
 }
 
 }  // namespace etape3::platform

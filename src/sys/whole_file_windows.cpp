@@ -225,37 +225,9 @@ whole_file::started whole_file::start(const std::string& path, file_kind kind) {
     return made;
 }
 
-whole_file::whole_file(whole_file&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
-      stream_(other.stream_),
-      private_(other.private_),
-      finished_(other.finished_),
-      target_(std::move(other.target_)),
-      temporary_(std::exchange(other.temporary_, {})),
-      leftover_(std::move(other.leftover_)),
-      identity_{other.identity_[0], other.identity_[1]},
-      slot_(std::exchange(other.slot_, -1)) {}
-
-whole_file& whole_file::operator=(whole_file&& other) noexcept {
-    if (this != &other) {
-        abandon();
-        fd_ = std::exchange(other.fd_, -1);
-        stream_ = other.stream_;
-        private_ = other.private_;
-        finished_ = other.finished_;
-        target_ = std::move(other.target_);
-        temporary_ = std::exchange(other.temporary_, {});
-        leftover_ = std::move(other.leftover_);
-        identity_[0] = other.identity_[0];
-        identity_[1] = other.identity_[1];
-        slot_ = std::exchange(other.slot_, -1);
-    }
-    return *this;
-}
-
-whole_file::~whole_file() {
-    abandon();
-}
+// A console's interruption removes the temporary names itself.
+whole_file::signals_held::signals_held() : before_{} {}
+whole_file::signals_held::~signals_held() = default;
 
 void whole_file::abandon() noexcept {
     if (fd_ >= 0) _close(fd_);
@@ -299,17 +271,6 @@ int whole_file::finish() {
     free_slot(slot_);
     finished_ = true;
     return 0;
-}
-
-whole_file::finished_all whole_file::finish_in_order(std::span<whole_file* const> files) {
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        if (const int error = files[i]->finish(); error != 0) {
-            for (std::size_t j = 0; j < i; ++j)
-                files[j]->unmake();
-            return {i, error};
-        }
-    }
-    return {files.size(), 0};
 }
 
 }  // namespace etape3::platform
