@@ -124,6 +124,96 @@ TEST(decrypt_records, copies_records_across_blocks_and_keys) {
     }
 }
 
+// Records cut anywhere by the reads, 1 to 9 bytes at a time, with the trace
+// and without it: the bytes are the model's, and the last 3 are left over.
+TEST(decrypt_records, reads_records_that_the_reads_cut_anywhere) {
+    std::mt19937_64 random(47);
+    const std::vector<std::int64_t> ciphertexts = repeating_ciphertexts(random, 300);
+    const std::string file = testing_support::records(ciphertexts) + "abc";
+    const etape3::key k = *etape3::key::usable(7342553, 40973);
+    std::string trace, characters;
+    for (const std::int64_t c : ciphertexts) {
+        std::string one;
+        reference::decrypt(c, k.d(), k.n().value(), one);
+        trace += one;
+        characters += one.back();
+    }
+    for (std::size_t chunk = 1; chunk <= 9; ++chunk) {
+        for (const bool quiet : {false, true}) {
+            SCOPED_TRACE("reads of " + std::to_string(chunk) + " bytes" + (quiet ? ", quiet" : ""));
+            testing_support::string_source source(file, chunk);
+            etape3::record_reader in(source);
+            testing_support::string_sink sink;
+            etape3::output_buffer out(sink);
+            const auto found = etape3::decrypt_records(in, k, out, {.quiet = quiet});
+            out.flush();
+            EXPECT_TRUE(sink.text == (quiet ? characters : trace));
+            EXPECT_EQ(found.records, ciphertexts.size());
+            EXPECT_EQ(in.trailing_bytes(), 3u);
+        }
+    }
+}
+
+// More distinct ciphertexts than the memo has entries for: those past its
+// bound are decrypted afresh, with the trace and without it.
+TEST(decrypt_records, decrypts_afresh_what_a_full_memo_cannot_take) {
+    std::vector<std::int64_t> ciphertexts;
+    for (std::int64_t c = 1; c <= 5000; ++c)
+        ciphertexts.push_back(c * 1013);
+    for (std::int64_t c = 5000; c >= 1; c -= 3)
+        ciphertexts.push_back(c * 1013);
+    const std::string file = testing_support::records(ciphertexts);
+    const etape3::key k = *etape3::key::usable(7342553, 40973);
+    for (const bool quiet : {false, true}) {
+        SCOPED_TRACE(quiet ? "quiet" : "with the trace");
+        testing_support::string_source source(file);
+        etape3::record_reader in(source);
+        testing_support::string_sink sink;
+        etape3::output_buffer out(sink);
+        etape3::decrypt_records(in, k, out, {.quiet = quiet});
+        out.flush();
+        std::string expected;
+        for (const std::int64_t c : ciphertexts) {
+            std::string one;
+            reference::decrypt(c, k.d(), k.n().value(), one);
+            expected += quiet ? one.substr(one.size() - 1) : one;
+        }
+        EXPECT_TRUE(sink.text == expected);
+    }
+}
+
+// A sink that keeps each write apart.
+class writes_sink final : public etape3::byte_sink {
+  public:
+    int write(const char* data, std::size_t size) override {
+        writes.emplace_back(data, size);
+        return 0;
+    }
+    std::vector<std::string> writes;
+};
+
+// At a terminal each record's bytes go out before the next is decrypted:
+// one write a record, holding that record's whole output.
+TEST(decrypt_records, writes_each_record_by_itself_when_live) {
+    const std::vector<std::int64_t> ciphertexts = {3, 577133, 3, -1, 12};
+    const etape3::key k = *etape3::key::usable(7342553, 40973);
+    for (const bool quiet : {false, true}) {
+        SCOPED_TRACE(quiet ? "quiet" : "with the trace");
+        testing_support::string_source source(testing_support::records(ciphertexts));
+        etape3::record_reader in(source);
+        writes_sink sink;
+        etape3::output_buffer out(sink);
+        etape3::decrypt_records(in, k, out, {.live = true, .quiet = quiet});
+        out.flush();
+        ASSERT_EQ(sink.writes.size(), ciphertexts.size());
+        for (std::size_t i = 0; i < ciphertexts.size(); ++i) {
+            std::string one;
+            reference::decrypt(ciphertexts[i], k.d(), k.n().value(), one);
+            EXPECT_EQ(sink.writes[i], quiet ? one.substr(one.size() - 1) : one) << "record " << i;
+        }
+    }
+}
+
 // Repeated traces are copied from the memo while it fills up, then stays
 // full as fresh ciphertexts keep coming: the bytes are the model's.
 TEST(decrypt_records, copies_repeated_traces_while_the_memo_fills_and_once_it_is_full) {

@@ -566,6 +566,23 @@ const warning_case warning_cases[] = {
             "etape3: warning: records that are not ciphertexts of this key (below 0, or not "
             "below n = 7342553): 2 of 3, the first is record 2, c = -1; they were decrypted as "
             "they are, without reduction\n"},
+    // -2 gives a negative m that is not -2: the warning must show c, not m.
+    {.name = "minus_two_whose_plaintext_is_not_itself",
+     .ciphertexts = {exercise_ciphertexts("A")[0], -2},
+     .args = "-d 40973",
+     .err = "etape3: warning: results that are not bytes (from 0 to 255): 1 of 2, the first in "
+            "record 2; is d the private exponent of this n?\n"
+            "etape3: warning: records that are not ciphertexts of this key (below 0, or not "
+            "below n = 7342553): 1 of 2, the first is record 2, c = -2; they were decrypted as "
+            "they are, without reduction\n"},
+    {.name = "minus_two_quietly",
+     .ciphertexts = {-2, exercise_ciphertexts("A")[0]},
+     .args = "-q -d 40973",
+     .err = "etape3: warning: results that are not bytes (from 0 to 255): 1 of 2, the first in "
+            "record 1; is d the private exponent of this n?\n"
+            "etape3: warning: records that are not ciphertexts of this key (below 0, or not "
+            "below n = 7342553): 1 of 2, the first is record 1, c = -2; they were decrypted as "
+            "they are, without reduction\n"},
     {.name = "quietly_too",
      .ciphertexts = {-1},
      .args = "-q -d 40973",

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "case_name.hpp"
@@ -44,6 +45,18 @@ TEST(explainer, shows_each_step_with_its_bit_and_the_values_before_and_after) {
     out.clear();
     explain.record(3, out);
     EXPECT_TRUE(out.starts_with("\nRecord 2: c = 3,")) << "the header comes once: " << out;
+}
+
+// d's digits read from the highest: 6 is 110, which reads 011 backwards.
+TEST(explainer, writes_d_in_binary_from_its_highest_bit) {
+    for (const auto& [d, binary] :
+         {std::pair<std::int64_t, std::string>{6, "110"}, {40973, "1010000000001101"}}) {
+        etape3::explainer explain(words(), 7342553, d, true);
+        std::string out;
+        explain.record(2, out);
+        EXPECT_NE(out.find("d = " + std::to_string(d) + " = " + binary + ","), std::string::npos)
+            << out.substr(0, 80);
+    }
 }
 
 TEST(explainer, tells_a_result_that_is_not_a_byte_and_keeps_the_wrapping_products) {
@@ -98,6 +111,10 @@ const shown_case shown_cases[] = {
      .utf8 = true,
      .last = "0x85 ends U+0085"},
     {.name = "invalid_lead", .bytes = {0xFF}, .utf8 = true, .last = "0xFF"},
+    {.name = "last_code_point_with_all_its_digits",
+     .bytes = {0xF4, 0x8F, 0xBF, 0xBD},
+     .utf8 = false,
+     .last = "0xBD ends U+10FFFD"},
     // Characters that would hide, or turn the rest of the line around.
     {.name = "right_to_left_override_by_its_code_point",
      .bytes = {0xE2, 0x80, 0xAE},

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <numeric>
+
 #include <algorithm>
 #include <cstdint>
 #include <optional>
@@ -32,6 +34,31 @@ TEST(is_prime, agrees_with_a_sieve_and_with_known_large_primes) {
     EXPECT_FALSE(etape3::is_prime(-7));
 }
 
+TEST(gcd, is_never_negative_whatever_the_signs) {
+    struct row {
+        std::int64_t a, b, gcd;
+    };
+    // Worked out by hand.
+    const row rows[] = {{12, 18, 6}, {17, 3120, 1}, {-4, 6, 2}, {4, -6, 2},
+                        {-4, -6, 2}, {0, 5, 5},     {5, 0, 5},  {0, 0, 0}};
+    for (const row& r : rows)
+        EXPECT_EQ(etape3::gcd(r.a, r.b), r.gcd) << "gcd(" << r.a << ", " << r.b << ")";
+}
+
+// n = p * q up to the largest modulus, 3037000500: 2 * 1518500213 is the
+// largest product with p = 2, and the next prime q takes it past.
+TEST(key_from_primes, takes_the_largest_product_and_refuses_one_past_it) {
+    const auto largest = etape3::key_from_primes(2, 1518500213, std::nullopt);
+    ASSERT_TRUE(largest.ok()) << largest.error().message;
+    EXPECT_EQ(largest.value().n, 3037000426);
+    EXPECT_EQ(largest.value().e, 65537);
+    EXPECT_EQ(largest.value().d, 607821781);
+    const auto past = etape3::key_from_primes(2, 1518500279, std::nullopt);
+    ASSERT_FALSE(past.ok());
+    EXPECT_NE(past.error().message.find("p * q is above 3037000500"), std::string::npos)
+        << past.error().message;
+}
+
 TEST(inverse, is_the_smallest_positive_one_or_none) {
     EXPECT_EQ(etape3::inverse(17, 3120), 2753);
     EXPECT_EQ(etape3::inverse(3715013, 7337088), 40973);
@@ -41,7 +68,8 @@ TEST(inverse, is_the_smallest_positive_one_or_none) {
         const auto m = static_cast<std::int64_t>(2 + random() % 3037000499);
         const auto a = static_cast<std::int64_t>(1 + random() % static_cast<std::uint64_t>(m - 1));
         const auto d = etape3::inverse(a, m);
-        ASSERT_EQ(d.has_value(), etape3::gcd(a, m) == 1) << a << " mod " << m;
+        // The standard library's gcd, not the one under test, says which have one.
+        ASSERT_EQ(d.has_value(), std::gcd(a, m) == 1) << a << " mod " << m;
         if (!d) continue;
         ASSERT_GT(*d, 0);
         ASSERT_LT(*d, m);
@@ -98,7 +126,7 @@ TEST(random_key, gives_a_given_e_a_key_it_suits) {
             const auto k = etape3::random_key(bits, e, source);
             ASSERT_TRUE(k.ok()) << bits << " bits, e = " << e << ": " << k.error().message;
             EXPECT_EQ(k.value().e, e);
-            EXPECT_EQ(etape3::gcd(e, k.value().phi), 1);
+            EXPECT_EQ(std::gcd(e, k.value().phi), 1);
         }
     }
 }

@@ -100,6 +100,10 @@ const language languages[] = {
      {{"LC_ALL", ""}, {"LANGUAGE", "fr"}, {"LANG", "en_US.UTF-8"}},
      true},
     {"LANGUAGE de:fr", {{"LC_ALL", ""}, {"LANGUAGE", "de:fr:en"}, {"LANG", "de_DE.UTF-8"}}, true},
+    // The first of LANGUAGE's entries that the programs speak wins.
+    {"LANGUAGE en:fr over LANG fr_FR",
+     {{"LC_ALL", ""}, {"LANGUAGE", "en:fr"}, {"LANG", "fr_FR.UTF-8"}},
+     false},
     // A C locale keeps scripts in English, as gettext does.
     {"LC_ALL C over LANGUAGE fr", {{"LC_ALL", "C"}, {"LANGUAGE", "fr"}}, false},
 };

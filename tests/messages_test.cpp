@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "case_name.hpp"
+#include "catalogue.hpp"
 
 #include <string>
 
@@ -130,6 +131,17 @@ TEST(message_text, cuts_long_values_at_a_character_but_never_a_name) {
         accents += "\xC3\xA9";
     EXPECT_EQ(etape3::quoted(accents), in_quotes(accents.substr(0, 80) + "..."));
     EXPECT_EQ(etape3::shown_name(accents + " "), in_quotes(accents + " "));
+}
+
+// A text that the catalogue lacks comes back as itself, never as the French
+// of the text beside it in the table.
+TEST(tr, gives_a_text_the_catalogue_lacks_as_it_is) {
+    etape3::use_catalogue(etape3::french_catalogue(true));
+    const std::string missing(etape3::tr("out of memory, or so"));
+    const std::string known(etape3::tr("out of memory"));
+    etape3::use_catalogue({});
+    EXPECT_EQ(missing, "out of memory, or so");
+    EXPECT_EQ(known, "mémoire insuffisante");
 }
 
 TEST(fill, puts_each_value_in_its_place_in_any_order) {

@@ -5,7 +5,10 @@
 #include "case_name.hpp"
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -209,6 +212,30 @@ TEST_P(settings_file, gives_the_values_or_names_the_bad_line) {
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, settings_file, testing::ValuesIn(file_cases), case_name);
+
+// A settings file of 64 KiB is read; a byte more, and it is no settings file.
+TEST(settings_file, is_read_up_to_65536_bytes_and_refused_beyond) {
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("etape3-settings-" + std::to_string(std::random_device()()));
+    for (const std::size_t size : {std::size_t{65536}, std::size_t{65537}}) {
+        SCOPED_TRACE(std::to_string(size) + " bytes");
+        std::string text = "n = 7342553\nd = 40973\n#";
+        text += std::string(size - text.size() - 1, 'x') + "\n";
+        ASSERT_EQ(text.size(), size);
+        std::ofstream(path, std::ios::binary) << text;
+        const auto read = etape3::read_settings_file(etape3::etape3_program, path.string(), true);
+        if (size == 65536) {
+            ASSERT_TRUE(read.ok()) << read.error().message;
+            ASSERT_TRUE(read.value().has_value());
+            EXPECT_EQ(integer_named(*read.value(), "d"), 40973);
+        } else {
+            ASSERT_FALSE(read.ok());
+            EXPECT_NE(read.error().message.find("larger than 65536 bytes"), std::string::npos)
+                << read.error().message;
+        }
+    }
+    std::filesystem::remove(path);
+}
 
 TEST(settings_file, records_where_each_value_came_from) {
     const auto parsed =

@@ -8,12 +8,14 @@
 
 namespace testing_support {
 
-// Reads of a few thousand bytes at a time, so that records cross them.
+// Reads of `chunk` bytes at most: 4,999 unless asked, a size prime to 8,
+// so that records cross them.
 class string_source final : public etape3::byte_source {
   public:
-    explicit string_source(std::string bytes) : bytes_(std::move(bytes)) {}
+    explicit string_source(std::string bytes, std::size_t chunk = 4999)
+        : bytes_(std::move(bytes)), chunk_(chunk) {}
     got read(unsigned char* buffer, std::size_t size) override {
-        const std::size_t part = std::min({size, bytes_.size() - at_, std::size_t{5000}});
+        const std::size_t part = std::min({size, bytes_.size() - at_, chunk_});
         std::copy_n(bytes_.data() + at_, part, buffer);
         at_ += part;
         return {part, 0};
@@ -21,6 +23,7 @@ class string_source final : public etape3::byte_source {
 
   private:
     std::string bytes_;
+    std::size_t chunk_;
     std::size_t at_ = 0;
 };
 

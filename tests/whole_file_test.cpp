@@ -104,6 +104,19 @@ std::string as_a_user(const scratch_directory& dir, const std::string& command) 
     return "setpriv --reuid=65534 --regid=65534 --clear-groups " + command;
 }
 
+// The file replaced keeps its mode, a private one too.
+TEST(chiffre_output, keeps_the_mode_of_the_file_it_replaces) {
+    for (const char* mode : {"600", "640", "664"}) {
+        SCOPED_TRACE(std::string("mode ") + mode);
+        scratch_directory dir;
+        lay_out(dir);
+        ASSERT_EQ(dir.execute(std::string("chmod ") + mode + " old.bin"), 0);
+        ASSERT_EQ(dir.run("chiffre", "-n 3233 -e 17 -o old.bin text").status, 0);
+        EXPECT_EQ(read_file(dir.work() / "old.bin"), ab);
+        EXPECT_EQ(dir.execute(std::string("test \"$(stat -c %a old.bin)\" = ") + mode), 0);
+    }
+}
+
 struct protected_case {
     const char* name;
     const char* prepare;  // shell commands in the folder, as its owner
