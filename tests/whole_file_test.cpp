@@ -3,6 +3,8 @@
 // and folders the user may not write, signals, and neighbours that plant
 // names.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -96,6 +98,40 @@ TEST_P(chiffre_output_name, is_written_as_it_is_when_it_is_a_stream) {
 
 INSTANTIATE_TEST_SUITE_P(cases, chiffre_output_name, testing::ValuesIn(stream_cases), case_name);
 
+// A link of one's own to /dev/stdout leads on to /proc/self/fd/1, and so to
+// standard output itself: a socket, which no name opens, or a closed stream.
+TEST(chiffre_output, reaches_standard_output_itself_through_every_link) {
+    scratch_directory dir;
+    lay_out(dir);
+    ASSERT_EQ(dir.execute("ln -s /dev/stdout out"), 0);
+    int ends[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (chdir(dir.work().c_str()) != 0 || dup2(ends[1], 1) < 0) _exit(127);
+        close(ends[0]);
+        close(ends[1]);
+        const std::string program = testing_support::program_path("chiffre").string();
+        execl(program.c_str(), program.c_str(), "-n", "3233", "-e", "17", "-o", "out", "text",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(ends[1]);
+    std::string got;
+    char buffer[256];
+    for (ssize_t size; (size = read(ends[0], buffer, sizeof buffer)) > 0;)
+        got.append(buffer, static_cast<std::size_t>(size));
+    close(ends[0]);
+    int raw = 0;
+    waitpid(child, &raw, 0);
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << "into a socket";
+    EXPECT_EQ(got, ab) << "into a socket";
+    // Closed, it is the null device opened for reading, and writing fails.
+    EXPECT_EQ(dir.execute(with_programs("$chiffre -n 3233 -e 17 -o out text >&- 2> ../err")), 1);
+    EXPECT_EQ(read_file(dir.root() / "err"), "chiffre: out: Bad file descriptor\n");
+    EXPECT_EQ(dir.execute("test -L out"), 0);
+}
+
 // The command as a user who is not root: root may write any file.
 std::string as_a_user(const scratch_directory& dir, const std::string& command) {
     if (geteuid() != 0) return command;
@@ -137,6 +173,14 @@ const protected_case protected_cases[] = {
      .err = "chiffre: ro/OUT: cannot be replaced, since its folder ro allows no new file: "
             "Permission denied\n",
      .check = "test \"$(cat ro/OUT)\" = old && test \"$(ls -A ro)\" = OUT"},
+    // The folder named is the one the link leads to.
+    {.name = "a_link_to_a_writable_file_in_a_read_only_folder",
+     .prepare = "mkdir ro && cp old.bin ro/OUT && chmod 666 ro/OUT && chmod 555 ro && "
+                "ln -s ro/OUT link",
+     .args = "-n 3233 -e 17 -o link text",
+     .err = "chiffre: link: cannot be replaced, since its folder ro allows no new file: "
+            "Permission denied\n",
+     .check = "test \"$(cat ro/OUT)\" = old && test -L link"},
 };
 
 class protected_output : public testing::TestWithParam<protected_case> {};

@@ -92,14 +92,15 @@ failure system_failure(std::string_view shown, int error, int status) {
     return {status, fill(tr("{0}: {1}"), {shown, platform::error_text(error)})};
 }
 
-failure folder_refuses_new_files(std::string_view path, int error) {
+failure folder_refuses_new_files(std::string_view path, std::string_view target, int error) {
 #ifdef _WIN32
-    const auto separator = path.find_last_of("/\\:");
+    const auto separator = target.find_last_of("/\\:");
 #else
-    const auto separator = path.rfind('/');
+    const auto separator = target.rfind('/');
 #endif
-    const std::string_view folder =
-        separator == std::string_view::npos ? "." : path.substr(0, separator == 0 ? 1 : separator);
+    const std::string_view folder = separator == std::string_view::npos
+                                        ? "."
+                                        : target.substr(0, separator == 0 ? 1 : separator);
     return {exit_failure,
             fill(tr("{0}: cannot be replaced, since its folder {1} allows no new file: {2}"),
                  {shown_name(path), shown_name(folder), platform::error_text(error)})};

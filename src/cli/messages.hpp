@@ -36,8 +36,9 @@ std::string with_limits(std::string_view pattern);
 failure system_failure(std::string_view shown, int error, int status = exit_failure);
 
 // A file replaced whole is written as a new file beside it: the failure
-// when the folder of the file at path allows no new file, which names the
-// folder rather than the file, that may well be writable.
-failure folder_refuses_new_files(std::string_view path, int error);
+// when the folder of the file that path leads to (target, once links are
+// followed) allows no new file, which names the folder rather than the
+// file, that may well be writable.
+failure folder_refuses_new_files(std::string_view path, std::string_view target, int error);
 
 }  // namespace etape3

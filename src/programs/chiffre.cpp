@@ -86,7 +86,8 @@ result encrypt_to_file(const text_input& from, const record_table& table, const 
     if (platform::is_file_at(from.fd, path)) return input_is_output(from);
     auto started = platform::whole_file::start(path, platform::file_kind::replacing);
     if (!started.ok()) {
-        if (started.in_folder) return folder_refuses_new_files(path, started.error);
+        if (started.in_folder)
+            return folder_refuses_new_files(path, started.file.target(), started.error);
         return system_failure(shown, started.error);
     }
     platform::whole_file& file = started.file;

@@ -47,6 +47,8 @@ class whole_file {
     ~whole_file();
 
     int fd() const { return fd_; }
+    // Where the name goes once every link is followed.
+    const std::string& target() const { return target_; }
     // Written in place: a device, a FIFO, a descriptor of the program's.
     bool is_stream() const { return stream_; }
 

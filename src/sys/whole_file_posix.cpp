@@ -142,7 +142,7 @@ void free_slot(int& slot) {
 // ---------------------------------------------------------------- targets
 
 // What a name given points to, once every link is followed.
-struct target {
+struct destination {
     enum class what { absent, regular, stream } kind = what::absent;
     std::string path;  // the file to make or replace
     mode_t mode = 0;   // of a regular file
@@ -150,8 +150,8 @@ struct target {
     int error = 0;
 };
 
-target refused(int error) {
-    target none;
+destination refused(int error) {
+    destination none;
     none.error = error;
     return none;
 }
@@ -164,6 +164,20 @@ bool all_digits(const std::string& text) {
     return true;
 }
 
+// Whether the link is one of /proc's, whose target may be no path at all
+// ("pipe:[1234]"): it is opened, never read as a name.
+bool in_proc(const std::string& link) {
+#ifdef __linux__
+    constexpr long proc_super_magic = 0x9fa0;
+    struct statfs fs;
+    return statfs(folder_of(link).c_str(), &fs) == 0 &&
+           static_cast<long>(fs.f_type) == proc_super_magic;
+#else
+    (void)link;
+    return false;
+#endif
+}
+
 // A link in a folder "fd" of /proc that names one of the program's own
 // descriptors: that descriptor, else -1.
 int own_descriptor(const std::string& link) {
@@ -171,10 +185,7 @@ int own_descriptor(const std::string& link) {
     const auto [folder, name] = split_path(link);
     if (!all_digits(name) || folder.size() < 4 || folder.compare(folder.size() - 4, 4, "/fd/") != 0)
         return -1;
-    constexpr long proc_super_magic = 0x9fa0;
-    struct statfs fs;
-    if (statfs(folder.c_str(), &fs) != 0 || static_cast<long>(fs.f_type) != proc_super_magic)
-        return -1;
+    if (!in_proc(link)) return -1;
     const int fd = std::stoi(name);
     struct stat named;
     struct stat open_here;
@@ -188,8 +199,8 @@ int own_descriptor(const std::string& link) {
 #endif
 }
 
-target stream_at(const std::string& path, int own) {
-    target found{.kind = target::what::stream, .path = path};
+destination stream_at(const std::string& path, int own) {
+    destination found{.kind = destination::what::stream, .path = path};
     // A descriptor of the program's own is written where it stands: a
     // file opened for appending is appended to, a socket works.
     found.fd = own >= 0 ? fcntl(own, F_DUPFD_CLOEXEC, 3)
@@ -201,7 +212,7 @@ target stream_at(const std::string& path, int own) {
 // Follows the links of path one by one, as open(2) would, to what it names.
 // A private file follows them only to one of the program's own pipes or
 // sockets: any other name that exists, a dangling link too, is refused.
-target find_target(const std::string& path, file_kind kind) {
+destination find_target(const std::string& path, file_kind kind) {
     const bool replacing = kind == file_kind::replacing;
     std::string at = path;
     for (int hops = 0; hops <= 40; ++hops) {
@@ -209,7 +220,7 @@ target find_target(const std::string& path, file_kind kind) {
         if (lstat(at.c_str(), &st) != 0) {
             if (errno != ENOENT) return refused(errno);
             if (!replacing && hops > 0) return refused(EEXIST);
-            return {.kind = target::what::absent, .path = at};
+            return {.kind = destination::what::absent, .path = at};
         }
         if (S_ISLNK(st.st_mode)) {
             if (const int own = own_descriptor(at); own >= 0) {
@@ -219,9 +230,11 @@ target find_target(const std::string& path, file_kind kind) {
                     return refused(EEXIST);
                 return stream_at(at, own);
             }
+            // Followed to its end, so that /dev/stdout reaches the program's
+            // own descriptor behind /proc/self/fd/1.
             struct stat behind;
-            if (replacing && stat(at.c_str(), &behind) == 0 && !S_ISREG(behind.st_mode) &&
-                !S_ISDIR(behind.st_mode))
+            if (replacing && in_proc(at) && stat(at.c_str(), &behind) == 0 &&
+                !S_ISREG(behind.st_mode) && !S_ISDIR(behind.st_mode))
                 return stream_at(at, -1);
             char link[PATH_MAX];
             const ssize_t size = readlink(at.c_str(), link, sizeof link);
@@ -237,7 +250,7 @@ target find_target(const std::string& path, file_kind kind) {
             return refused(device && hops == 0 ? ENODEV : EEXIST);
         }
         if (S_ISREG(st.st_mode))
-            return {.kind = target::what::regular, .path = at, .mode = st.st_mode & 07777};
+            return {.kind = destination::what::regular, .path = at, .mode = st.st_mode & 07777};
         return stream_at(at, -1);
     }
     return refused(ELOOP);
@@ -346,17 +359,17 @@ whole_file::started whole_file::start(const std::string& path, file_kind kind) {
     if (path.empty()) return failed(ENOENT);
     if (path.back() == '/') return failed(EISDIR);
     const bool replacing = kind == file_kind::replacing;
-    const target found = find_target(path, kind);
+    const destination found = find_target(path, kind);
     if (found.error != 0) return failed(found.error);
     whole_file& file = made.file;
     file.private_ = !replacing;
     file.target_ = found.path;
-    if (found.kind == target::what::stream) {
+    if (found.kind == destination::what::stream) {
         file.fd_ = found.fd;
         file.stream_ = true;
         return made;
     }
-    const bool replaces = found.kind == target::what::regular;
+    const bool replaces = found.kind == destination::what::regular;
     if (replaces) {
         if (const int error = writable(found.path); error != 0) return failed(error);
     }
