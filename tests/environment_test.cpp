@@ -177,6 +177,15 @@ const environment_case environment_cases[] = {
      .out = "",
      .err = "cle: out of memory\n",
      .check = ONLY("")},
+    // In the user's language, though the message itself has no memory.
+    {.name = "cle_out_of_memory_in_french",
+     .program = "cle",
+     .around = "fail=malloc:1:from LC_ALL= LANGUAGE= LANG=fr_FR.UTF-8",
+     .args = "-p 61 -q 53 -e 17",
+     .status = 1,
+     .out = "",
+     .err = "cle : m\xC3\xA9moire insuffisante\n",
+     .check = ""},
     // A failure that the file system reports only when the file is closed.
     {.name = "etape3_with_standard_output_failing_at_close",
      .program = "etape3",

@@ -41,6 +41,26 @@ result start(const program_spec& program, std::span<const std::string> args,
     return work(configured.value());
 }
 
+// Writes "<program>: <text>" as the pattern of messages has it, in the
+// user's language, with no memory to spare: piece by piece, straight to
+// standard error.
+void write_without_memory(std::string_view program, std::string_view text) {
+    const auto put = [](std::string_view piece) {
+        platform::write_all(2, piece.data(), piece.size());
+    };
+    std::string_view pattern = tr("{0}: {1}");
+    for (auto brace = pattern.find('{'); brace != std::string_view::npos;
+         brace = pattern.find('{')) {
+        put(pattern.substr(0, brace));
+        const std::string_view placeholder = pattern.substr(brace, 3);
+        const bool known = placeholder == "{0}" || placeholder == "{1}";
+        put(placeholder == "{0}" ? program : placeholder == "{1}" ? text : "{");
+        pattern.remove_prefix(brace + (known ? 3 : 1));
+    }
+    put(pattern);
+    put("\n");
+}
+
 }  // namespace
 
 void warn(std::string_view program, std::string_view text) {
@@ -83,9 +103,7 @@ int run_program(const program_spec& program, int argc, char** argv,
         try {
             return report(program.name, failure{exit_failure, std::string(tr("out of memory"))});
         } catch (const std::bad_alloc&) {
-            constexpr std::string_view rest = ": out of memory\n";
-            platform::write_all(2, program.name.data(), program.name.size());
-            platform::write_all(2, rest.data(), rest.size());
+            write_without_memory(program.name, tr("out of memory"));
             return exit_failure;
         }
     }
