@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "case_name.hpp"
 #include "program_runner.hpp"
@@ -111,9 +112,22 @@ TEST(chiffre_output, reaches_standard_output_itself_through_every_link) {
         if (chdir(dir.work().c_str()) != 0 || dup2(ends[1], 1) < 0) _exit(127);
         close(ends[0]);
         close(ends[1]);
-        const std::string program = testing_support::program_path("chiffre").string();
-        execl(program.c_str(), program.c_str(), "-n", "3233", "-e", "17", "-o", "out", "text",
-              static_cast<char*>(nullptr));
+        std::vector<std::string> words = {testing_support::program_path("chiffre").string(),
+                                          "-n",
+                                          "3233",
+                                          "-e",
+                                          "17",
+                                          "-o",
+                                          "out",
+                                          "text"};
+#ifdef ETAPE3_LAUNCHER
+        words.insert(words.begin(), ETAPE3_LAUNCHER);  // the emulator of another architecture
+#endif
+        std::vector<char*> argv;
+        for (std::string& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
         _exit(127);
     }
     close(ends[1]);
