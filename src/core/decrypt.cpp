@@ -8,19 +8,28 @@ namespace etape3 {
 
 namespace {
 
-template <class Decrypt>
-void each_record(record_reader& in, output_buffer& out, bool live, Decrypt&& decrypt) {
+// Hands each read's whole records to `take`, flushing what it wrote before
+// waiting for more, until the input ends or the output fails.
+template <class Take>
+void each_read(record_reader& in, output_buffer& out, Take&& take) {
     for (;;) {
         out.flush();
         if (out.failed()) return;
         const auto records = in.next_records();
         if (records.empty()) return;
+        take(records);
+    }
+}
+
+template <class Decrypt>
+void each_record(record_reader& in, output_buffer& out, bool live, Decrypt&& decrypt) {
+    each_read(in, out, [&](std::span<const unsigned char> records) {
         for (std::size_t at = 0; at < records.size(); at += record_size) {
             decrypt(record_value(&records[at]));
             if (live) out.flush();
             if (out.failed()) return;
         }
-    }
+    });
 }
 
 }  // namespace
@@ -70,14 +79,10 @@ record_findings decrypt_records(record_reader& in, const key& k, output_buffer& 
         // A character a record: all the characters of a read in one
         // stretch of the buffer, with one look-up each.
         record_decryptor decryptor(k, out);
-        for (;;) {
-            out.flush();
-            if (out.failed()) break;
-            const auto records = in.next_records();
-            if (records.empty()) break;
+        each_read(in, out, [&](std::span<const unsigned char> records) {
             out.commit(
                 decryptor.characters(records, out.room(records.size() / record_size), found));
-        }
+        });
     } else {
         record_decryptor decryptor(k, out);
         each_record(in, out, how.live, [&](std::int64_t ciphertext) {

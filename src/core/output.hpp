@@ -39,7 +39,6 @@ class output_buffer {
     // everything is dropped and error() keeps its errno.
     void flush();
     bool failed() const { return error_ != 0; }
-    byte_sink& sink() const { return sink_; }
     int error() const { return error_; }
 
   private:
