@@ -1,6 +1,7 @@
 // What whole files do the same way on every system.
 #include "whole_file.hpp"
 
+#include <cerrno>
 #include <utility>
 
 namespace etape3::platform {
@@ -35,6 +36,13 @@ whole_file& whole_file::operator=(whole_file&& other) noexcept {
 
 whole_file::~whole_file() {
     abandon();
+}
+
+whole_file::started whole_file::failed_start(started& made, int error, bool in_folder) {
+    made.file.abandon();
+    made.error = error;
+    made.in_folder = in_folder && (error == EACCES || error == EPERM);
+    return std::move(made);
 }
 
 whole_file::finished_all whole_file::finish_in_order(std::span<whole_file* const> files) {

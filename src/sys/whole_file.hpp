@@ -85,6 +85,10 @@ class whole_file {
         unsigned char before_[128];  // the mask before, as the system keeps it
     };
 
+    // A start that failed with error: what was made of the file is
+    // abandoned; in_folder when the folder itself may have refused.
+    static started failed_start(started& made, int error, bool in_folder = false);
+
     void abandon() noexcept;
     // Removes the name that finish() gave, if it still names this file.
     void unmake() noexcept;

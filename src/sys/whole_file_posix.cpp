@@ -351,10 +351,7 @@ void sync_folder(const std::string& path) {
 whole_file::started whole_file::start(const std::string& path, file_kind kind) {
     started made;
     const auto failed = [&made](int error, bool in_folder = false) {
-        made.file.abandon();
-        made.error = error;
-        made.in_folder = in_folder && (error == EACCES || error == EPERM);
-        return std::move(made);
+        return failed_start(made, error, in_folder);
     };
     if (path.empty()) return failed(ENOENT);
     if (path.back() == '/') return failed(EISDIR);

@@ -168,10 +168,7 @@ int private_under_wine(const std::wstring& name) {
 whole_file::started whole_file::start(const std::string& path, file_kind kind) {
     started made;
     const auto failed = [&made](int error, bool in_folder = false) {
-        made.file.abandon();
-        made.error = error;
-        made.in_folder = in_folder && error == EACCES;
-        return std::move(made);
+        return failed_start(made, error, in_folder);
     };
     if (path.empty()) return failed(ENOENT);
     if (path.back() == '/' || path.back() == '\\') return failed(EISDIR);
