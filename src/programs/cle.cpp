@@ -143,6 +143,7 @@ result make_key(const cle_settings& settings) {
     // Both files are written before either is named, and the key's is named
     // first: whatever stops cle leaves both, neither, or the key alone, never
     // the students' file without the key that goes with it.
+    const std::string key_text = settings_text(k.value(), modulo_of(settings));
     std::vector<std::string> names;
     std::vector<platform::whole_file> files;
     const auto add = [&](const std::string& path, const std::string& text) -> result {
@@ -154,23 +155,16 @@ result make_key(const cle_settings& settings) {
     };
     const bool key_to_file = !to_standard_output(settings.output);
     if (key_to_file) {
-        if (auto added = add(*settings.output, settings_text(k.value(), modulo_of(settings)));
-            !added.ok())
-            return added;
+        if (auto added = add(*settings.output, key_text); !added.ok()) return added;
     }
     if (settings.students) {
         if (auto added = add(*settings.students, students_text(k.value())); !added.ok())
             return added;
     }
     if (!key_to_file) {
-        if (auto written = write_standard_output(settings_text(k.value(), modulo_of(settings)));
-            !written.ok())
-            return written;
+        if (auto written = write_standard_output(key_text); !written.ok()) return written;
     }
-    std::vector<platform::whole_file*> in_order;
-    for (platform::whole_file& file : files)
-        in_order.push_back(&file);
-    const auto finished = platform::whole_file::finish_in_order(in_order);
+    const auto finished = platform::whole_file::finish_in_order(files);
     if (finished.error != 0) return new_file_failure(names[finished.failed], finished.error);
     for (const platform::whole_file& file : files) {
         if (!file.leftover().empty()) {

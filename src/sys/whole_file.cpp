@@ -45,12 +45,12 @@ whole_file::started whole_file::failed_start(started& made, int error, bool in_f
     return std::move(made);
 }
 
-whole_file::finished_all whole_file::finish_in_order(std::span<whole_file* const> files) {
+whole_file::finished_all whole_file::finish_in_order(std::span<whole_file> files) {
     const signals_held hold;
     for (std::size_t i = 0; i < files.size(); ++i) {
-        if (const int error = files[i]->finish(); error != 0) {
+        if (const int error = files[i].finish(); error != 0) {
             for (std::size_t j = 0; j < i; ++j)
-                files[j]->unmake();
+                files[j].unmake();
             return {i, error};
         }
     }

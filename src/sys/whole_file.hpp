@@ -68,7 +68,7 @@ class whole_file {
         std::size_t failed = 0;
         int error = 0;
     };
-    static finished_all finish_in_order(std::span<whole_file* const> files);
+    static finished_all finish_in_order(std::span<whole_file> files);
 
   private:
     // SIGINT, SIGTERM and SIGHUP held for as long as it lives, where the
