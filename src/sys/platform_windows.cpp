@@ -100,12 +100,13 @@ void ignore_file_size_signal_under_wine() {
         void* restorer;
         std::uint64_t mask;
     } ignore{reinterpret_cast<void*>(1), 0, nullptr, 0};
-    constexpr long rt_sigaction = 13, sigxfsz = 25;
-    long result = rt_sigaction;
-    register long mask_size asm("r10") = sizeof ignore.mask;
+    // 64-bit registers, which Windows' 32-bit long would not name.
+    constexpr std::int64_t rt_sigaction = 13, sigxfsz = 25, no_old_action = 0;
+    std::int64_t result = rt_sigaction;
+    register std::int64_t mask_size asm("r10") = sizeof ignore.mask;
     asm volatile("syscall"
                  : "+a"(result)
-                 : "D"(sigxfsz), "S"(&ignore), "d"(0L), "r"(mask_size)
+                 : "D"(sigxfsz), "S"(&ignore), "d"(no_old_action), "r"(mask_size)
                  : "rcx", "r11", "memory");
 #endif
 }
