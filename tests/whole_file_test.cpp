@@ -146,12 +146,26 @@ TEST(chiffre_output, reaches_standard_output_itself_through_every_link) {
     EXPECT_EQ(dir.execute("test -L out"), 0);
 }
 
+constexpr const char* as_nobody = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+
+// Whether a user who is not root can run chiffre: an emulator must read the
+// program, which a build in a private folder (mktemp -d) keeps from others.
+bool a_user_can_run_chiffre(const scratch_directory& dir) {
+#ifdef ETAPE3_LAUNCHER
+    if (geteuid() == 0)
+        return dir.execute(std::string(as_nobody) + "test -r " +
+                           scratch_directory::quote(testing_support::program_path("chiffre"))) == 0;
+#endif
+    (void)dir;
+    return true;
+}
+
 // The command as a user who is not root: root may write any file.
 std::string as_a_user(const scratch_directory& dir, const std::string& command) {
     if (geteuid() != 0) return command;
     dir.execute("chown -R 65534:65534 .");
     std::filesystem::permissions(dir.root(), std::filesystem::perms(0777));
-    return "setpriv --reuid=65534 --regid=65534 --clear-groups " + command;
+    return as_nobody + command;
 }
 
 // The file replaced keeps its mode, a private one too.
@@ -202,6 +216,8 @@ class protected_output : public testing::TestWithParam<protected_case> {};
 TEST_P(protected_output, is_refused_with_the_reason_and_left_intact) {
     const protected_case& c = GetParam();
     scratch_directory dir;
+    if (!a_user_can_run_chiffre(dir))
+        GTEST_SKIP() << "the emulator cannot read the program as a user who is not root";
     lay_out(dir);
     ASSERT_EQ(dir.execute(c.prepare), 0);
     const std::string command =
