@@ -64,13 +64,13 @@ void repeated_ciphertext(benchmark::State& state, etape3::key k) {
 }
 
 // The exercise's key: 16 trace lines a record.
-BENCHMARK_CAPTURE(new_ciphertext, exercise_key, *etape3::key::usable(7342553, 40973));
-BENCHMARK_CAPTURE(repeated_ciphertext, exercise_key, *etape3::key::usable(7342553, 40973));
+BENCHMARK_CAPTURE(new_ciphertext, exercise_key, *etape3::key::from(7342553, 40973));
+BENCHMARK_CAPTURE(repeated_ciphertext, exercise_key, *etape3::key::from(7342553, 40973));
 // The largest usable modulus and a 63-bit exponent: 63 lines of long numbers.
 BENCHMARK_CAPTURE(new_ciphertext, largest_key,
-                  *etape3::key::usable(etape3::modulus_max, INT64_MAX - 24));
+                  *etape3::key::from(etape3::modulus_max, INT64_MAX - 24));
 BENCHMARK_CAPTURE(repeated_ciphertext, largest_key,
-                  *etape3::key::usable(etape3::modulus_max, INT64_MAX - 24));
+                  *etape3::key::from(etape3::modulus_max, INT64_MAX - 24));
 
 }  // namespace
 

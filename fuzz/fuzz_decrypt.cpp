@@ -39,11 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Every usable key can be drawn; d keeps the input's bit length so that
     // short exponents stay likely.
     const etape3::key k =
-        *etape3::key::usable(static_cast<std::int64_t>(1 + n_bits % etape3::modulus_max),
-                             static_cast<std::int64_t>(d_bits >> 1 | 1));
+        *etape3::key::from(static_cast<std::int64_t>(1 + n_bits % etape3::modulus_max),
+                           static_cast<std::int64_t>(d_bits >> 1 | 1));
     const etape3::key other =
-        *etape3::key::usable(static_cast<std::int64_t>(1 + (n_bits >> 7) % etape3::modulus_max),
-                             static_cast<std::int64_t>(d_bits >> 9 | 1));
+        *etape3::key::from(static_cast<std::int64_t>(1 + (n_bits >> 7) % etape3::modulus_max),
+                           static_cast<std::int64_t>(d_bits >> 9 | 1));
     data += 2 * etape3::record_size;
     size -= 2 * etape3::record_size;
 

@@ -10,7 +10,7 @@
 
 #include "command_line.hpp"
 #include "configuration.hpp"
-#include "programs.hpp"
+#include "etape3_options.hpp"
 #include "settings.hpp"
 #include "unicode.hpp"
 
@@ -76,7 +76,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check_message(settings.error());
         return 0;
     }
-    require(
-        etape3::key::usable(settings.value().k.n().value(), settings.value().k.d()).has_value());
+    require(etape3::key::from(settings.value().k.n().value(), settings.value().k.d()).has_value());
     return 0;
 }

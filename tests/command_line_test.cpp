@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "programs.hpp"
+#include "chiffre_options.hpp"
+#include "cle_options.hpp"
+#include "etape3_options.hpp"
 
 namespace {
 
@@ -23,7 +25,7 @@ constexpr auto version = command_line::request::version;
 
 // What the command line gave for the setting called `name`, as text.
 std::optional<std::string> value_of(const command_line& got, std::string_view name) {
-    for (const etape3::given& g : got.options) {
+    for (const etape3::given_value& g : got.options) {
         if (g.what->name != name) continue;
         if (const auto* i = std::get_if<std::int64_t>(&g.value)) return std::to_string(*i);
         if (const auto* t = std::get_if<std::string>(&g.value)) return *t;
@@ -172,7 +174,7 @@ TEST_P(options, are_read_from_the_table_or_refused_with_a_hint) {
     EXPECT_EQ(values, c.values);
     EXPECT_EQ(got.operands, c.operands);
     // Messages name a value by the option as the program knows it, never by an abbreviation.
-    for (const etape3::given& g : got.options) {
+    for (const etape3::given_value& g : got.options) {
         EXPECT_TRUE(g.origin == std::string("option -") + g.what->letter ||
                     g.origin == "option --" + std::string(g.what->long_name))
             << g.origin;

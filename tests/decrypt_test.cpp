@@ -22,7 +22,7 @@ namespace {
 etape3::key random_key(std::mt19937_64& random) {
     std::uniform_int_distribution<std::int64_t> modulus(1, etape3::modulus_max);
     // Exponents of every length up to 63 bits, moduli over the whole usable range.
-    return *etape3::key::usable(
+    return *etape3::key::from(
         modulus(random),
         std::max<std::int64_t>(1, static_cast<std::int64_t>(random() >> (1 + random() % 63))));
 }
@@ -77,7 +77,7 @@ TEST(record_decryptor, writes_the_characters_alone_when_quiet) {
 }
 
 TEST(record_findings, counts_results_that_are_not_bytes_and_records_that_are_no_ciphertexts) {
-    const etape3::key k = *etape3::key::usable(1000, 1);
+    const etape3::key k = *etape3::key::from(1000, 1);
     etape3::record_findings found;
     for (const std::int64_t c :
          std::vector<std::int64_t>{65, 999, -1, std::int64_t{1} << 40, 1000, 7})
@@ -93,12 +93,12 @@ TEST(record_findings, counts_results_that_are_not_bytes_and_records_that_are_no_
 }
 
 TEST(key, is_usable_only_with_a_modulus_in_range_and_a_positive_exponent) {
-    EXPECT_TRUE(etape3::key::usable(1, 1));
-    EXPECT_TRUE(etape3::key::usable(etape3::modulus_max, INT64_MAX));
-    EXPECT_FALSE(etape3::key::usable(0, 1));
-    EXPECT_FALSE(etape3::key::usable(-7342553, 40973));
-    EXPECT_FALSE(etape3::key::usable(etape3::modulus_max + 1, 1));
-    EXPECT_FALSE(etape3::key::usable(7342553, 0));
+    EXPECT_TRUE(etape3::key::from(1, 1));
+    EXPECT_TRUE(etape3::key::from(etape3::modulus_max, INT64_MAX));
+    EXPECT_FALSE(etape3::key::from(0, 1));
+    EXPECT_FALSE(etape3::key::from(-7342553, 40973));
+    EXPECT_FALSE(etape3::key::from(etape3::modulus_max + 1, 1));
+    EXPECT_FALSE(etape3::key::from(7342553, 0));
 }
 
 // Through the reader and the buffers, with records across the reader's
@@ -107,8 +107,8 @@ TEST(decrypt_records, copies_records_across_blocks_and_keys) {
     std::mt19937_64 random(44);
     const std::vector<std::int64_t> ciphertexts = repeating_ciphertexts(random, 30000);
     const std::string file = testing_support::records(ciphertexts);
-    for (const auto k : {etape3::key::usable(7342553, 40973),
-                         etape3::key::usable(etape3::modulus_max, INT64_MAX)}) {
+    for (const auto k :
+         {etape3::key::from(7342553, 40973), etape3::key::from(etape3::modulus_max, INT64_MAX)}) {
         testing_support::string_source source(file + "abc");
         etape3::record_reader in(source);
         testing_support::string_sink sink;
@@ -130,7 +130,7 @@ TEST(decrypt_records, reads_records_that_the_reads_cut_anywhere) {
     std::mt19937_64 random(47);
     const std::vector<std::int64_t> ciphertexts = repeating_ciphertexts(random, 300);
     const std::string file = testing_support::records(ciphertexts) + "abc";
-    const etape3::key k = *etape3::key::usable(7342553, 40973);
+    const etape3::key k = *etape3::key::from(7342553, 40973);
     std::string trace, characters;
     for (const std::int64_t c : ciphertexts) {
         std::string one;
@@ -163,7 +163,7 @@ TEST(decrypt_records, decrypts_afresh_what_a_full_memo_cannot_take) {
     for (std::int64_t c = 5000; c >= 1; c -= 3)
         ciphertexts.push_back(c * 1013);
     const std::string file = testing_support::records(ciphertexts);
-    const etape3::key k = *etape3::key::usable(7342553, 40973);
+    const etape3::key k = *etape3::key::from(7342553, 40973);
     for (const bool quiet : {false, true}) {
         SCOPED_TRACE(quiet ? "quiet" : "with the trace");
         testing_support::string_source source(file);
@@ -196,7 +196,7 @@ class writes_sink final : public etape3::byte_sink {
 // one write a record, holding that record's whole output.
 TEST(decrypt_records, writes_each_record_by_itself_when_live) {
     const std::vector<std::int64_t> ciphertexts = {3, 577133, 3, -1, 12};
-    const etape3::key k = *etape3::key::usable(7342553, 40973);
+    const etape3::key k = *etape3::key::from(7342553, 40973);
     for (const bool quiet : {false, true}) {
         SCOPED_TRACE(quiet ? "quiet" : "with the trace");
         testing_support::string_source source(testing_support::records(ciphertexts));
@@ -240,7 +240,7 @@ TEST(decrypt_records, copies_repeated_traces_while_the_memo_fills_and_once_it_is
     for (const row& r : rows) {
         for (const bool live : {false, true}) {
             SCOPED_TRACE(std::string(r.name) + (live ? ", flushed after every record" : ""));
-            const etape3::key k = *etape3::key::usable(r.n, r.d);
+            const etape3::key k = *etape3::key::from(r.n, r.d);
             testing_support::string_source source(file);
             etape3::record_reader in(source);
             testing_support::string_sink sink;

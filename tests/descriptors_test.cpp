@@ -28,8 +28,8 @@ using testing_support::PrintTo;
 
 // A key of 31 bits made by cle, whose traces are about 1.5 KiB, and the
 // exercise's key, whose traces are about 660 bytes.
-const etape3::key long_traces = *etape3::key::usable(1835882969, 1130268473);
-const etape3::key short_traces = *etape3::key::usable(7342553, 40973);
+const etape3::key long_traces = *etape3::key::from(1835882969, 1130268473);
+const etape3::key short_traces = *etape3::key::from(7342553, 40973);
 
 // What a run writes to memory: the bytes every pipe must carry.
 std::string decrypted_in_memory(const etape3::key& k, const std::string& file) {
@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(cases, through_a_pipe, testing::ValuesIn(pipe_cases), c
 TEST(through_a_pipe_again, a_second_run_under_another_key_leaves_the_first_trace_intact) {
     const std::string first = testing_support::records(repeated(20, 60, 6));
     const std::string second = testing_support::records(repeated(25, 60, 7));
-    const etape3::key other = *etape3::key::usable(2147395601, 1073741827);
+    const etape3::key other = *etape3::key::from(2147395601, 1073741827);
     pipe_ends p;
     ASSERT_GE(p.write, 0);
     EXPECT_EQ(decrypt_into(p.write, long_traces, first), 0);
@@ -169,7 +169,7 @@ TEST(through_a_pipe_again, random_records_and_reads_match_memory) {
     for (int round = 0; round < 40; ++round) {
         const auto n = static_cast<std::int64_t>(random() % etape3::modulus_max) + 1;
         const auto d = static_cast<std::int64_t>(random() >> (1 + random() % 40));
-        const etape3::key k = *etape3::key::usable(n, std::max<std::int64_t>(d, 1));
+        const etape3::key k = *etape3::key::from(n, std::max<std::int64_t>(d, 1));
         std::vector<std::int64_t> ciphertexts(random() % 4000);
         const std::size_t distinct = 1 + random() % 300;
         for (auto& c : ciphertexts)

@@ -49,14 +49,13 @@ TEST(gcd, is_never_negative_whatever_the_signs) {
 // largest product with p = 2, and the next prime q takes it past.
 TEST(key_from_primes, takes_the_largest_product_and_refuses_one_past_it) {
     const auto largest = etape3::key_from_primes(2, 1518500213, std::nullopt);
-    ASSERT_TRUE(largest.ok()) << largest.error().message;
+    ASSERT_TRUE(largest.ok()) << static_cast<int>(largest.error().problem);
     EXPECT_EQ(largest.value().n, 3037000426);
     EXPECT_EQ(largest.value().e, 65537);
     EXPECT_EQ(largest.value().d, 607821781);
     const auto past = etape3::key_from_primes(2, 1518500279, std::nullopt);
     ASSERT_FALSE(past.ok());
-    EXPECT_NE(past.error().message.find("p * q is above 3037000500"), std::string::npos)
-        << past.error().message;
+    EXPECT_EQ(past.error().problem, etape3::key_problem::product_above_max);
 }
 
 TEST(inverse, is_the_smallest_positive_one_or_none) {
@@ -110,7 +109,7 @@ TEST(random_key, stops_at_the_first_failure_of_its_source) {
     };
     const auto k = etape3::random_key(23, std::nullopt, failing);
     ASSERT_FALSE(k.ok());
-    EXPECT_EQ(k.error().status, etape3::exit_failure);
+    EXPECT_EQ(k.error().problem, etape3::key_problem::random_source_failed);
     EXPECT_EQ(draws, 1);
 }
 
@@ -124,7 +123,8 @@ TEST(random_key, gives_a_given_e_a_key_it_suits) {
         for (const std::int64_t e : {std::int64_t{3}, std::int64_t{105}, std::int64_t{135},
                                      etape3::random_key_exponent_max(bits)}) {
             const auto k = etape3::random_key(bits, e, source);
-            ASSERT_TRUE(k.ok()) << bits << " bits, e = " << e << ": " << k.error().message;
+            ASSERT_TRUE(k.ok()) << bits << " bits, e = " << e << ": problem "
+                                << static_cast<int>(k.error().problem);
             EXPECT_EQ(k.value().e, e);
             EXPECT_EQ(std::gcd(e, k.value().phi), 1);
         }

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "programs.hpp"
+#include "etape3_options.hpp"
 #include "unicode.hpp"
 
 namespace {
@@ -21,9 +21,9 @@ namespace {
 using testing_support::case_name;
 using testing_support::PrintTo;
 
-std::optional<std::int64_t> integer_named(const std::vector<etape3::given>& found,
+std::optional<std::int64_t> integer_named(const std::vector<etape3::given_value>& found,
                                           std::string_view name) {
-    for (const etape3::given& g : found) {
+    for (const etape3::given_value& g : found) {
         if (g.what->name == name) return std::get<std::int64_t>(g.value);
     }
     return std::nullopt;

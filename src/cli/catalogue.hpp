@@ -5,7 +5,7 @@
 
 #include <span>
 
-#include "text.hpp"
+#include "translation.hpp"
 
 namespace etape3 {
 

@@ -166,7 +166,7 @@ class parser {
             value = args_[next_++];
         }
         const bool twice = std::any_of(parsed_.options.begin(), parsed_.options.end(),
-                                       [o](const given& g) { return g.what == o; });
+                                       [o](const given_value& g) { return g.what == o; });
         if (twice) {
             return usage_error(program_, o->names_settings_file
                                              ? std::string(tr("the settings file is given twice"))

@@ -16,7 +16,7 @@ namespace etape3 {
 struct command_line {
     enum class request { run, help, version };
     request what = request::run;
-    std::vector<given> options;
+    std::vector<given_value> options;
     std::vector<std::string> operands;
 };
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "input_file.hpp"
 #include "messages.hpp"
 #include "settings.hpp"
 
@@ -12,7 +13,7 @@ namespace etape3 {
 namespace {
 
 // Why an integer given for o is not usable, when it is out of o's range.
-std::optional<failure> out_of_range(const given& g) {
+std::optional<failure> out_of_range(const given_value& g) {
     const std::int64_t* v = std::get_if<std::int64_t>(&g.value);
     if (v == nullptr || (*v >= g.what->min && *v <= g.what->max)) return std::nullopt;
     return failure{exit_usage, not_usable(*g.what, std::to_string(*v), g.origin)};
@@ -26,16 +27,17 @@ bool has_settings_file(const program_spec& program) {
 }  // namespace
 
 outcome<values> configure(const program_spec& program, const command_line& given_options,
-                          const std::optional<std::vector<given>>& file,
+                          const std::optional<std::vector<given_value>>& file,
                           std::string_view file_name) {
     // The command line's values, then the file's for what the command line
     // leaves out; a file that is present is valid, overridden values too.
-    std::vector<given> merged = given_options.options;
+    std::vector<given_value> merged = given_options.options;
     if (file) {
-        for (const given& g : *file) {
+        for (const given_value& g : *file) {
             if (auto refused = out_of_range(g)) return *refused;
-            const bool overridden = std::any_of(merged.begin(), merged.end(),
-                                                [&g](const given& m) { return m.what == g.what; });
+            const bool overridden =
+                std::any_of(merged.begin(), merged.end(),
+                            [&g](const given_value& m) { return m.what == g.what; });
             if (!overridden) merged.push_back(g);
         }
     }
@@ -43,7 +45,7 @@ outcome<values> configure(const program_spec& program, const command_line& given
     for (const option* required : program.options) {
         const option& o = *required;
         if (o.kind != value_kind::integer) continue;
-        const given* g = all.find(o);
+        const given_value* g = all.find(o);
         if (g == nullptr) {
             if (!o.required) continue;
             const std::string letter(1, o.letter), min = std::to_string(o.min),
@@ -69,14 +71,18 @@ outcome<values> configure(const program_spec& program, const command_line& given
 
 outcome<values> configure(const program_spec& program, const command_line& given_options) {
     if (!has_settings_file(program)) return configure(program, given_options, std::nullopt, "");
-    const auto named = std::find_if(given_options.options.begin(), given_options.options.end(),
-                                    [](const given& g) { return g.what->names_settings_file; });
+    const auto named =
+        std::find_if(given_options.options.begin(), given_options.options.end(),
+                     [](const given_value& g) { return g.what->names_settings_file; });
     const bool is_named = named != given_options.options.end();
     const std::string file_name =
         is_named ? std::get<std::string>(named->value) : std::string(default_settings_file);
     const auto& operands = given_options.operands;
-    if (file_name == "-" && ((program.reads_standard_input && operands.empty()) ||
-                             std::find(operands.begin(), operands.end(), "-") != operands.end())) {
+    const bool operand_is_standard_input =
+        std::any_of(operands.begin(), operands.end(),
+                    [](const std::string& operand) { return is_standard_stream(operand); });
+    if (is_standard_stream(file_name) &&
+        ((program.reads_standard_input && operands.empty()) || operand_is_standard_input)) {
         return failure{exit_usage,
                        std::string(tr("standard input cannot be both the settings file and the "
                                       "input: give the settings in a file"))};

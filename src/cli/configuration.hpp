@@ -19,7 +19,7 @@ inline constexpr std::string_view default_settings_file = "etape3.conf";
 // default file is absent; file_name is for messages. Every integer of the
 // file is in its range, overridden or not, and every required one is there.
 outcome<values> configure(const program_spec& program, const command_line& given_options,
-                          const std::optional<std::vector<given>>& file,
+                          const std::optional<std::vector<given_value>>& file,
                           std::string_view file_name);
 
 // The same, reading the settings file that the options name, or the default

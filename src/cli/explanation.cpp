@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "text.hpp"
+#include "translation.hpp"
 
 namespace etape3 {
 

@@ -1,12 +1,14 @@
 #include "messages.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include "characters.hpp"
+#include "input_file.hpp"
 #include "limits.hpp"
-#include "platform.hpp"
 #include "unicode.hpp"
 
 namespace etape3 {
@@ -34,7 +36,57 @@ bool is_plain_in_a_name(char c) {
     return punctuation.find(c) != std::string_view::npos;
 }
 
+// The errors the programs may meet, by the C library's English text, so that
+// the catalogue translates them wherever the C library has no French.
+struct known_error {
+    int value;
+    std::string_view english;
+};
+
+constexpr known_error known_errors[] = {
+    {ENOENT, translatable("No such file or directory")},
+    {EACCES, translatable("Permission denied")},
+    {EPERM, translatable("Operation not permitted")},
+    {EISDIR, translatable("Is a directory")},
+    {ENOTDIR, translatable("Not a directory")},
+    {EEXIST, translatable("File exists")},
+    {ENOSPC, translatable("No space left on device")},
+    {EFBIG, translatable("File too large")},
+    {EMFILE, translatable("Too many open files")},
+    {ENFILE, translatable("Too many open files in system")},
+    {ENOMEM, translatable("Cannot allocate memory")},
+    {EIO, translatable("Input/output error")},
+    {EBADF, translatable("Bad file descriptor")},
+    {ENOSYS, translatable("Function not implemented")},
+    {EPIPE, translatable("Broken pipe")},
+    {ENODEV, translatable("No such device")},
+    {ENXIO, translatable("No such device or address")},
+    {EINVAL, translatable("Invalid argument")},
+    {ELOOP, translatable("Too many levels of symbolic links")},
+    {ENAMETOOLONG, translatable("File name too long")},
+    {EROFS, translatable("Read-only file system")},
+    {ETXTBSY, translatable("Text file busy")},
+    {EAGAIN, translatable("Resource temporarily unavailable")},
+    {EBUSY, translatable("Device or resource busy")},
+    {EXDEV, translatable("Invalid cross-device link")},
+    {ENOBUFS, translatable("No buffer space available")},
+#ifdef EDQUOT
+    {EDQUOT, translatable("Disk quota exceeded")},
+#endif
+};
+
 }  // namespace
+
+std::string error_text(int error) {
+    for (const known_error& known : known_errors) {
+        if (known.value != error) continue;
+        // In English, the C library's own words, which may differ a little.
+        const std::string_view translated = tr(known.english);
+        if (translated.data() != known.english.data()) return std::string(translated);
+        break;
+    }
+    return std::strerror(error);
+}
 
 std::string quoted(std::string_view text, std::size_t shown_max) {
     std::string out = "'";
@@ -70,7 +122,7 @@ std::string shown_name(std::string_view name) {
 }
 
 std::string shown_input(std::string_view name) {
-    return name == "-" ? std::string(tr("standard input")) : shown_name(name);
+    return is_standard_stream(name) ? std::string(tr("standard input")) : shown_name(name);
 }
 
 std::string with_limits(std::string_view pattern) {
@@ -89,7 +141,7 @@ std::string with_limits(std::string_view pattern) {
 }
 
 failure system_failure(std::string_view shown, int error, int status) {
-    return {status, fill(tr("{0}: {1}"), {shown, platform::error_text(error)})};
+    return {status, fill(tr("{0}: {1}"), {shown, error_text(error)})};
 }
 
 failure folder_refuses_new_files(std::string_view path, std::string_view target, int error) {
@@ -103,7 +155,28 @@ failure folder_refuses_new_files(std::string_view path, std::string_view target,
                                         : target.substr(0, separator == 0 ? 1 : separator);
     return {exit_failure,
             fill(tr("{0}: cannot be replaced, since its folder {1} allows no new file: {2}"),
-                 {shown_name(path), shown_name(folder), platform::error_text(error)})};
+                 {shown_name(path), shown_name(folder), error_text(error)})};
+}
+
+failure file_failure(std::string_view path, platform::file_kind kind, int error) {
+    const std::string shown = shown_name(path);
+    if (kind == platform::file_kind::private_new) {
+        switch (error) {
+            case EEXIST:
+                return failure{exit_usage, fill(tr("{0}: the file exists; cle never overwrites a "
+                                                   "file"),
+                                                {shown})};
+            case EISDIR:
+                return failure{
+                    exit_usage,
+                    fill(tr("{0}: is a directory; give the name of a new file"), {shown})};
+            case ENODEV:
+                return failure{exit_usage, fill(tr("{0}: is a device, not a file"), {shown})};
+            default:
+                break;
+        }
+    }
+    return system_failure(shown, error);
 }
 
 }  // namespace etape3

@@ -8,7 +8,8 @@
 #include <string_view>
 
 #include "result.hpp"
-#include "text.hpp"
+#include "translation.hpp"
+#include "whole_file.hpp"
 
 namespace etape3 {
 
@@ -30,6 +31,10 @@ std::string shown_input(std::string_view name);
 // that no help or message types them again.
 std::string with_limits(std::string_view pattern);
 
+// The system's text for an errno value, in the user's language: the
+// catalogue's words for the errors the programs meet, else the C library's.
+std::string error_text(int error);
+
 // The failure of a system call on what messages call `shown`, as err(3)
 // says it: "<shown>: <the system's text for error>". The error is a value
 // already taken, never errno read beside the making of the message.
@@ -40,5 +45,10 @@ failure system_failure(std::string_view shown, int error, int status = exit_fail
 // followed) allows no new file, which names the folder rather than the
 // file, that may well be writable.
 failure folder_refuses_new_files(std::string_view path, std::string_view target, int error);
+
+// Why a file written whole at path was not. A private new file, which
+// never replaces anything, is refused at an existing name, a folder or a
+// device with words of its own and the status of a usage error.
+failure file_failure(std::string_view path, platform::file_kind kind, int error);
 
 }  // namespace etape3

@@ -35,13 +35,13 @@ std::string not_usable(const option& o, std::string_view value, std::string_view
     return fill(tr("{0} = {1} from {2} is not usable: {3}"), {o.name, shown, origin, allowed});
 }
 
-outcome<given> read_value(const option& o, std::string_view text, std::string origin,
-                          const std::string& what) {
-    if (o.kind == value_kind::text) return given{&o, std::string(text), std::move(origin)};
+outcome<given_value> read_value(const option& o, std::string_view text, std::string origin,
+                                const std::string& what) {
+    if (o.kind == value_kind::text) return given_value{&o, std::string(text), std::move(origin)};
     std::int64_t parsed = 0;
     switch (parse_integer(text, parsed)) {
         case integer_syntax::ok:
-            return given{&o, parsed, std::move(origin)};
+            return given_value{&o, parsed, std::move(origin)};
         case integer_syntax::out_of_range:
             return failure{exit_usage, not_usable(o, text, origin)};
         case integer_syntax::not_integer:
@@ -50,19 +50,19 @@ outcome<given> read_value(const option& o, std::string_view text, std::string or
     return failure{exit_usage, fill(tr("{0} {1} is not a decimal integer"), {what, quoted(text)})};
 }
 
-const given* values::find(const option& o) const {
+const given_value* values::find(const option& o) const {
     const auto found = std::find_if(all_.begin(), all_.end(),
-                                    [&o](const given& g) { return g.what->name == o.name; });
+                                    [&o](const given_value& g) { return g.what->name == o.name; });
     return found == all_.end() ? nullptr : &*found;
 }
 
 std::optional<std::int64_t> values::integer(const option& o) const {
-    const given* g = find(o);
+    const given_value* g = find(o);
     return g == nullptr ? std::nullopt : std::optional(std::get<std::int64_t>(g->value));
 }
 
 std::optional<std::string> values::text(const option& o) const {
-    const given* g = find(o);
+    const given_value* g = find(o);
     return g == nullptr ? std::nullopt : std::optional(std::get<std::string>(g->value));
 }
 

@@ -46,7 +46,7 @@ struct program_spec {
 };
 
 // A value and where it was given, for messages: "option -n", "etape3.conf line 3".
-struct given {
+struct given_value {
     const option* what;
     std::variant<bool, std::int64_t, std::string> value;
     std::string origin;
@@ -60,27 +60,28 @@ integer_syntax parse_integer(std::string_view text, std::int64_t& value);
 // The value of o given as text at origin, or why it is not usable. A value
 // that is not an integer is told after `what`: "the value of option -d",
 // "etape3.conf line 2: the value of d".
-outcome<given> read_value(const option& o, std::string_view text, std::string origin,
-                          const std::string& what);
+outcome<given_value> read_value(const option& o, std::string_view text, std::string origin,
+                                const std::string& what);
 
 // "n = 0 from option -n is not usable: the modulus n must be from 1 to ...".
 std::string not_usable(const option& o, std::string_view value, std::string_view origin);
 
 // What a program runs with: every value from the command line, else from
-// the settings file. Looked up by the option itself, never by a string.
+// the settings file. Looked up by an option of the program's table, which
+// stands for its name, unique in the table.
 class values {
   public:
-    explicit values(std::vector<given> all, std::vector<std::string> operands = {})
+    explicit values(std::vector<given_value> all, std::vector<std::string> operands = {})
         : all_(std::move(all)), operands_(std::move(operands)) {}
 
-    const given* find(const option& o) const;
+    const given_value* find(const option& o) const;
     bool flag(const option& o) const { return find(o) != nullptr; }
     std::optional<std::int64_t> integer(const option& o) const;
     std::optional<std::string> text(const option& o) const;
     const std::vector<std::string>& operands() const { return operands_; }
 
   private:
-    std::vector<given> all_;
+    std::vector<given_value> all_;
     std::vector<std::string> operands_;
 };
 

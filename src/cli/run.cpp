@@ -8,10 +8,13 @@
 #include "catalogue.hpp"
 #include "command_line.hpp"
 #include "configuration.hpp"
+#include "console.hpp"
 #include "descriptors.hpp"
+#include "errors.hpp"
+#include "files.hpp"
 #include "locale.hpp"
 #include "messages.hpp"
-#include "platform.hpp"
+#include "process.hpp"
 
 namespace etape3 {
 
@@ -46,7 +49,7 @@ result start(const program_spec& program, std::span<const std::string> args,
 // standard error.
 void write_without_memory(std::string_view program, std::string_view text) {
     const auto put = [](std::string_view piece) {
-        platform::write_all(2, piece.data(), piece.size());
+        platform::write_all(platform::standard_error, piece.data(), piece.size());
     };
     std::string_view pattern = tr("{0}: {1}");
     for (auto brace = pattern.find('{'); brace != std::string_view::npos;
@@ -84,7 +87,7 @@ result write_standard_output(std::string_view text) {
 int run_program(const program_spec& program, int argc, char** argv,
                 const std::function<result(const values&)>& work) {
     // Every message, the first one too, in the user's language.
-    if (platform::wants_french()) use_catalogue(french_catalogue(platform::text_is_utf8()));
+    if (wants_french()) use_catalogue(french_catalogue(text_is_utf8()));
     if (const int error = platform::prepare_standard_streams(); error != 0)
         return report(program.name, system_failure(tr("the null device"), error));
     try {

@@ -33,8 +33,8 @@ int run_program(const program_spec& program, int argc, char** argv,
 template <class Settings>
 int run_program(const program_spec& program, int argc, char** argv,
                 outcome<Settings> (*typed)(const values&), result (*work)(const Settings&)) {
-    return run_program(program, argc, argv, [typed, work](const values& given) -> result {
-        const auto settings = typed(given);
+    return run_program(program, argc, argv, [typed, work](const values& all) -> result {
+        const auto settings = typed(all);
         if (!settings.ok()) return settings.error();
         return work(settings.value());
     });

@@ -4,8 +4,11 @@
 #include <cerrno>
 #include <utility>
 
+#include "console.hpp"
+#include "errors.hpp"
+#include "files.hpp"
+#include "input_file.hpp"
 #include "messages.hpp"
-#include "platform.hpp"
 #include "unicode.hpp"
 
 namespace etape3 {
@@ -69,11 +72,11 @@ failure read_failure(std::string_view shown, int error) {
 
 }  // namespace
 
-outcome<std::vector<given>> parse_settings(const program_spec& program, std::string_view text,
-                                           std::string_view file_name) {
+outcome<std::vector<given_value>> parse_settings(const program_spec& program, std::string_view text,
+                                                 std::string_view file_name) {
     constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
     if (text.starts_with(byte_order_mark)) text.remove_prefix(byte_order_mark.size());
-    std::vector<given> found;
+    std::vector<given_value> found;
     for (std::size_t number = 1; !text.empty(); ++number) {
         const auto newline = text.find('\n');
         std::string_view line = text.substr(0, newline);
@@ -100,7 +103,7 @@ outcome<std::vector<given>> parse_settings(const program_spec& program, std::str
                                  {quoted(name), setting_names(program)}));
         }
         const auto first = std::find_if(found.begin(), found.end(),
-                                        [&](const given& g) { return g.what == *known; });
+                                        [&](const given_value& g) { return g.what == *known; });
         if (first != found.end()) {
             return bad_line(file_name, number,
                             fill(tr("{0} is set twice (first on {1})"), {name, first->origin}));
@@ -114,10 +117,10 @@ outcome<std::vector<given>> parse_settings(const program_spec& program, std::str
     return found;
 }
 
-outcome<std::optional<std::vector<given>>> read_settings_file(const program_spec& program,
-                                                              const std::string& path,
-                                                              bool must_exist) {
-    const bool from_standard_input = path == "-";
+outcome<std::optional<std::vector<given_value>>> read_settings_file(const program_spec& program,
+                                                                    const std::string& path,
+                                                                    bool must_exist) {
+    const bool from_standard_input = is_standard_stream(path);
     const std::string shown = shown_input(path);
     int fd = platform::standard_input;
     if (!from_standard_input) {
@@ -126,7 +129,8 @@ outcome<std::optional<std::vector<given>>> read_settings_file(const program_spec
             if (opened.error == ENOENT && platform::is_dangling_link(path)) {
                 return file_failure(shown, tr("a symbolic link to a file that does not exist"));
             }
-            if (opened.error == ENOENT && !must_exist) return std::optional<std::vector<given>>{};
+            if (opened.error == ENOENT && !must_exist)
+                return std::optional<std::vector<given_value>>{};
             return read_failure(shown, opened.error);
         }
         fd = opened.value;
@@ -162,7 +166,7 @@ outcome<std::optional<std::vector<given>>> read_settings_file(const program_spec
     if (!text) return file_failure(shown, tr("starts as UTF-16 text but is not valid UTF-16"));
     auto parsed = parse_settings(program, *text, path);
     if (!parsed.ok()) return parsed.error();
-    return std::optional<std::vector<given>>{std::move(parsed.value())};
+    return std::optional<std::vector<given_value>>{std::move(parsed.value())};
 }
 
 }  // namespace etape3

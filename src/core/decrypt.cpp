@@ -61,15 +61,6 @@ char* record_decryptor::characters(std::span<const unsigned char> records, char*
 record_findings decrypt_records(record_reader& in, const key& k, output_buffer& out,
                                 decryption_output how) {
     record_findings found;
-    if (how.explain != nullptr) {
-        std::string text;
-        each_record(in, out, how.live, [&](std::int64_t ciphertext) {
-            text.clear();
-            found.note(ciphertext, how.explain->record(ciphertext, text), k);
-            out.write(text);
-        });
-        return found;
-    }
     if (how.quiet && how.live) {
         record_decryptor decryptor(k, out);
         each_record(in, out, how.live, [&](std::int64_t ciphertext) {
@@ -89,6 +80,18 @@ record_findings decrypt_records(record_reader& in, const key& k, output_buffer& 
             found.note(ciphertext, decryptor.decrypt(ciphertext), k);
         });
     }
+    return found;
+}
+
+record_findings explain_records(record_reader& in, const key& k, output_buffer& out,
+                                explainer& explaining, bool live) {
+    record_findings found;
+    std::string text;
+    each_record(in, out, live, [&](std::int64_t ciphertext) {
+        text.clear();
+        found.note(ciphertext, explaining.record(ciphertext, text), k);
+        out.write(text);
+    });
     return found;
 }
 

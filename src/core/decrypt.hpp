@@ -20,10 +20,11 @@
 namespace etape3 {
 
 // A usable private key: 1 <= n <= modulus_max, so that no product of two
-// reduced values wraps, and d >= 1. Only usable() makes one.
+// reduced values wraps, and d >= 1. Only from() makes one.
 class key {
   public:
-    static constexpr std::optional<key> usable(std::int64_t n, std::int64_t d) {
+    // The key of n and d, or nothing when they make no usable key.
+    static constexpr std::optional<key> from(std::int64_t n, std::int64_t d) {
         if (n < 1 || n > modulus_max || d < exponent_min) return std::nullopt;
         return key(n, d);
     }
@@ -146,12 +147,9 @@ class record_decryptor {
     record_memo memo_;
 };
 
-class explainer;
-
 struct decryption_output {
-    bool live = false;             // flush after every record, as at a terminal
-    bool quiet = false;            // the characters alone, without the trace
-    explainer* explain = nullptr;  // each record explained, in place of the trace
+    bool live = false;   // flush after every record, as at a terminal
+    bool quiet = false;  // the characters alone, without the trace
 };
 
 // Decrypts every record of `in` into `out`, in order, until the input ends,
@@ -159,5 +157,11 @@ struct decryption_output {
 // each wait for input and, when live, after every record.
 record_findings decrypt_records(record_reader& in, const key& k, output_buffer& out,
                                 decryption_output how);
+
+class explainer;
+
+// The same, each record explained by `explaining` in place of its trace.
+record_findings explain_records(record_reader& in, const key& k, output_buffer& out,
+                                explainer& explaining, bool live);
 
 }  // namespace etape3

@@ -7,6 +7,7 @@
 #include "calculmodulo.hpp"
 #include "characters.hpp"
 #include "text.hpp"
+#include "unicode.hpp"
 
 namespace etape3 {
 
@@ -17,7 +18,7 @@ std::string hex(unsigned char byte) {
     return {'0', 'x', digits[byte >> 4], digits[byte & 15]};
 }
 
-std::string code_point(char32_t c) {
+std::string code_point_text(char32_t c) {
     constexpr char digits[] = "0123456789ABCDEF";
     std::string out = "U+";
     int shift = 12;  // four digits at least
@@ -53,25 +54,6 @@ void pad_left(std::string& out, std::string_view text, std::size_t to) {
     out += text;
 }
 
-// The length of the UTF-8 sequence that lead starts, or 0.
-std::size_t sequence_length(unsigned char lead) {
-    if (lead >= 0xC2 && lead <= 0xDF) return 2;
-    if (lead >= 0xE0 && lead <= 0xEF) return 3;
-    if (lead >= 0xF0 && lead <= 0xF4) return 4;
-    return 0;
-}
-
-// The code point of a whole sequence, or nothing for an overlong form, a
-// surrogate or a value beyond U+10FFFF.
-std::optional<char32_t> decoded(const unsigned char* bytes, std::size_t size) {
-    char32_t c = bytes[0] & (0x7F >> size);
-    for (std::size_t i = 1; i < size; ++i)
-        c = (c << 6) | (bytes[i] & 0x3F);
-    constexpr char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (c < least[size] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return std::nullopt;
-    return c;
-}
-
 std::string ascii(unsigned char byte) {
     switch (byte) {
         case '\n':
@@ -97,7 +79,7 @@ std::string byte_shower::show(unsigned char byte) {
         have_ = need_ = 0;
         return ascii(byte);
     }
-    if (const std::size_t length = sequence_length(byte); length != 0) {
+    if (const std::size_t length = utf8_sequence_length(byte); length > 1) {
         letter_[0] = byte;
         have_ = 1;
         need_ = length;
@@ -109,20 +91,21 @@ std::string byte_shower::show(unsigned char byte) {
     }
     letter_[have_++] = byte;
     if (have_ < need_) return fill(words_.letter_continues, {hex(byte)});
-    const auto letter = decoded(letter_, need_);
     const std::size_t size = need_;
     have_ = need_ = 0;
+    // An overlong form, a surrogate or a value beyond U+10FFFF is no letter.
+    const auto letter = decode_utf8({reinterpret_cast<const char*>(letter_), size});
     if (!letter) return hex(byte);
     // C1 controls would act on the terminal rather than show, and
     // invisible or bidirectional characters would hide or reorder the line:
     // those are told by their code point alone.
     std::string shown;
-    if (utf8_ && is_visible(*letter)) {
+    if (utf8_ && is_visible(letter->value)) {
         shown += '\'';
         shown.append(reinterpret_cast<const char*>(letter_), size);
         shown += "' ";
     }
-    shown += code_point(*letter);
+    shown += code_point_text(letter->value);
     return fill(words_.letter_ends, {hex(byte), shown});
 }
 

@@ -1,31 +1,8 @@
 #include "key_making.hpp"
 
-#include <string>
-
 #include "limits.hpp"
-#include "text.hpp"
 
 namespace etape3 {
-
-namespace {
-
-std::string number(std::int64_t v) {
-    return std::to_string(v);
-}
-
-// A key refused: the sentence, already in the user's language, with its values.
-failure refused(std::string_view sentence, std::initializer_list<std::string_view> values) {
-    return {exit_usage, fill(sentence, values)};
-}
-
-// Every phi(n) = (p - 1)(q - 1) is even, so an even e suits no key at all.
-failure even_exponent(std::int64_t e) {
-    return refused(tr("e = {0} is even, like every phi(n) = (p - 1)(q - 1): e must be odd and "
-                      "coprime to phi(n)"),
-                   {number(e)});
-}
-
-}  // namespace
 
 bool is_prime(std::int64_t x) {
     if (x < 2) return false;
@@ -68,43 +45,34 @@ std::int64_t default_public_exponent(std::int64_t phi) {
     return 0;  // phi <= 2: no exponent at all, which n >= 256 rules out
 }
 
-outcome<key_pair> key_from_primes(std::int64_t p, std::int64_t q, std::optional<std::int64_t> e,
-                                  private_modulo modulo) {
-    for (const auto& [name, value] : {std::pair{"p", p}, std::pair{"q", q}}) {
+key_made key_from_primes(std::int64_t p, std::int64_t q, std::optional<std::int64_t> e,
+                         private_modulo modulo) {
+    for (const auto& [name, value] : {std::pair{'p', p}, std::pair{'q', q}}) {
         if (value < 2 || (value <= modulus_max / 2 && !is_prime(value))) {
-            return refused(tr("{0} = {1} is not prime: p and q must be two distinct primes"),
-                           {name, number(value)});
+            return key_refusal{.problem = key_problem::not_prime, .number = value, .prime = name};
         }
     }
-    if (p > modulus_max / q) {
-        // chiffre needs n >= modulus_min_for_bytes, so that every byte value comes back.
-        return refused(tr("p * q is above {0}: n = p * q must be from {1} to {0}"),
-                       {number(modulus_max), number(modulus_min_for_bytes)});
-    }
-    if (p == q) {
-        return refused(tr("p and q are both {0}: p and q must be two distinct primes"),
-                       {number(p)});
-    }
+    // Asked before p * q is made, which could wrap.
+    if (p > modulus_max / q) return key_refusal{.problem = key_problem::product_above_max};
+    if (p == q) return key_refusal{.problem = key_problem::same_primes, .number = p};
     const std::int64_t phi = (p - 1) * (q - 1);
     key_pair k{p, q, p * q, phi, phi / gcd(p - 1, q - 1), 0, 0};
-    if (k.n < modulus_min_for_bytes) {
-        return refused(tr("p * q = {0} is too small: n = p * q must be from {1} to {2}"),
-                       {number(k.n), number(modulus_min_for_bytes), number(modulus_max)});
-    }
+    // chiffre needs n >= modulus_min_for_bytes, so that every byte value comes back.
+    if (k.n < modulus_min_for_bytes)
+        return key_refusal{.problem = key_problem::product_below_min, .number = k.n};
     k.e = e.value_or(default_public_exponent(k.phi));
-    if (k.e < 2 || k.e >= k.phi) {
-        return refused(tr("e = {0} is not usable: e must be from 2 to {1}, below phi(n) = (p - "
-                          "1)(q - 1) = {2}"),
-                       {number(k.e), number(k.phi - 1), number(k.phi)});
-    }
-    if (k.e % 2 == 0) return even_exponent(k.e);
+    if (k.e < 2 || k.e >= k.phi)
+        return key_refusal{
+            .problem = key_problem::exponent_out_of_range, .number = k.e, .phi = k.phi};
+    // Every phi(n) = (p - 1)(q - 1) is even, so an even e suits no key at all.
+    if (k.e % 2 == 0) return key_refusal{.problem = key_problem::exponent_even, .number = k.e};
     // e is coprime to phi exactly when it is to lambda: both have the same prime factors.
     const auto d = inverse(k.e, modulo == private_modulo::lambda ? k.lambda : k.phi);
     if (!d) {
-        return refused(
-            tr("e = {0} is not coprime to phi(n) = (p - 1)(q - 1) = {1} (both are multiples of "
-               "{2}): e must be coprime to phi(n)"),
-            {number(k.e), number(k.phi), number(gcd(k.e, k.phi))});
+        return key_refusal{.problem = key_problem::exponent_not_coprime,
+                           .number = k.e,
+                           .phi = k.phi,
+                           .common = gcd(k.e, k.phi)};
     }
     k.d = *d;
     return k;
@@ -118,15 +86,16 @@ std::int64_t random_key_exponent_max(int bits) {
     return bound % 2 == 0 ? bound - 1 : bound;
 }
 
-outcome<key_pair> random_key(int bits, std::optional<std::int64_t> e, const random_source& random,
-                             private_modulo modulo) {
+key_made random_key(int bits, std::optional<std::int64_t> e, const random_source& random,
+                    private_modulo modulo) {
     if (e) {
         const std::int64_t most = random_key_exponent_max(bits);
-        if (*e % 2 == 0) return even_exponent(*e);
+        if (*e % 2 == 0) return key_refusal{.problem = key_problem::exponent_even, .number = *e};
         if (*e < 3 || *e > most) {
-            return refused(
-                tr("e = {0} is not usable for a key of {1} bits: e must be odd and from 3 to {2}"),
-                {number(*e), number(bits), number(most)});
+            return key_refusal{.problem = key_problem::exponent_unfit_for_size,
+                               .number = *e,
+                               .most = most,
+                               .bits = bits};
         }
     }
     const std::int64_t low = std::int64_t{1} << (bits - 1), high = (std::int64_t{1} << bits) - 1;
@@ -159,11 +128,11 @@ outcome<key_pair> random_key(int bits, std::optional<std::int64_t> e, const rand
         // A given e that is not coprime to this phi(n): draw again.
         if (auto k = key_from_primes(p, q, e, modulo); k.ok()) return k;
     }
-    if (source_failed)
-        return failure{exit_failure, std::string(tr("the source of random numbers failed"))};
-    if (e)
-        return refused(tr("no key of {0} bits was found for e = {1}"), {number(bits), number(*e)});
-    return refused(tr("no key of {0} bits was found"), {number(bits)});
+    if (source_failed) return key_refusal{.problem = key_problem::random_source_failed};
+    return key_refusal{.problem = key_problem::no_key_of_size,
+                       .number = e.value_or(0),
+                       .bits = bits,
+                       .e_given = e.has_value()};
 }
 
 }  // namespace etape3

@@ -6,7 +6,7 @@
 #include <functional>
 #include <optional>
 
-#include "result.hpp"
+#include "expected.hpp"
 
 namespace etape3 {
 
@@ -18,6 +18,34 @@ struct key_pair {
     std::int64_t e;       // the public exponent, coprime to phi
     std::int64_t d;       // the private one: e * d = 1 modulo phi, or modulo lambda
 };
+
+// Why no key was made, with the numbers that tell it; the programs say it
+// in words.
+enum class key_problem {
+    not_prime,                // number, named by prime ('p' or 'q'), is not prime
+    product_above_max,        // p * q is above modulus_max
+    same_primes,              // p = q = number
+    product_below_min,        // p * q = number is below modulus_min_for_bytes
+    exponent_out_of_range,    // e = number is not from 2 to phi - 1
+    exponent_even,            // e = number is even, like every phi(n)
+    exponent_not_coprime,     // e = number and phi share the factor common
+    exponent_unfit_for_size,  // e = number is not odd from 3 to most, for bits
+    no_key_of_size,           // no key of bits was drawn (for e = number when e_given)
+    random_source_failed,     // the source of random values failed
+};
+
+struct key_refusal {
+    key_problem problem;
+    std::int64_t number = 0;
+    char prime = 0;
+    std::int64_t phi = 0;
+    std::int64_t common = 0;
+    std::int64_t most = 0;
+    int bits = 0;
+    bool e_given = false;
+};
+
+using key_made = expected<key_pair, key_refusal>;
 
 // What d is the inverse of e modulo: phi(n), as textbooks teach, or the
 // smaller lambda(n) that real RSA uses. Either d undoes e.
@@ -37,9 +65,9 @@ std::optional<std::int64_t> inverse(std::int64_t a, std::int64_t m);
 std::int64_t default_public_exponent(std::int64_t phi);
 
 // The key of primes p and q with e, or the default e when none is given;
-// refuses what cannot make a usable key, saying why and what is allowed.
-outcome<key_pair> key_from_primes(std::int64_t p, std::int64_t q, std::optional<std::int64_t> e,
-                                  private_modulo modulo = private_modulo::phi);
+// refuses what cannot make a usable key, with the numbers that show why.
+key_made key_from_primes(std::int64_t p, std::int64_t q, std::optional<std::int64_t> e,
+                         private_modulo modulo = private_modulo::phi);
 
 // The largest public exponent that every key of random primes of `bits`
 // bits can take: below the smallest phi(n) of that size, and odd, since
@@ -52,9 +80,9 @@ using random_source = std::function<std::optional<std::uint64_t>(std::uint64_t)>
 // A key of two distinct random primes whose product has exactly `bits` bits,
 // drawn again until e, when given, suits it. An e that no key of that size
 // can take (even, below 3, above random_key_exponent_max) is refused before
-// any draw, with the same words on every run. When the source fails, the
-// search stops at once with a failure of status exit_failure.
-outcome<key_pair> random_key(int bits, std::optional<std::int64_t> e, const random_source& random,
-                             private_modulo modulo = private_modulo::phi);
+// any draw, the same on every run. When the source fails, the search stops
+// at once with random_source_failed.
+key_made random_key(int bits, std::optional<std::int64_t> e, const random_source& random,
+                    private_modulo modulo = private_modulo::phi);
 
 }  // namespace etape3

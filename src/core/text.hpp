@@ -1,34 +1,12 @@
-// The text that people read: sentences with their values in placeholders,
-// so that a message is one sentence, which a translator may reorder, and
-// never a sum of fragments; and its translation into the user's language.
+// Patterns with their values in placeholders, so that a sentence is one
+// text, which a translator may reorder, and never a sum of fragments.
 #pragma once
 
 #include <initializer_list>
-#include <span>
 #include <string>
 #include <string_view>
 
 namespace etape3 {
-
-// One entry of a catalogue: an English text and its translation.
-struct translation {
-    std::string_view english;
-    std::string_view translated;
-};
-
-// Makes tr() look texts up in `catalogue`, sorted by the English text; an
-// empty one gives English. The program chooses it once, at start.
-void use_catalogue(std::span<const translation> catalogue);
-
-// The English text in the user's language: its translation in the
-// catalogue in use, or the text itself.
-std::string_view tr(std::string_view english);
-
-// Marks a text kept in a table for the catalogue's extraction; tr()
-// translates it where it is shown.
-constexpr std::string_view translatable(std::string_view english) {
-    return english;
-}
 
 // The pattern with {0}, {1}, ... replaced by the values, in any order.
 inline std::string fill(std::string_view pattern, std::initializer_list<std::string_view> values) {

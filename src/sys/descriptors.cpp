@@ -1,6 +1,9 @@
 #include "descriptors.hpp"
 
-#include "platform.hpp"
+#include "console.hpp"
+#include "files.hpp"
+#include "pipes.hpp"
+#include "unicode.hpp"
 
 namespace etape3 {
 
@@ -17,14 +20,7 @@ int descriptor_sink::write(const char* data, std::size_t size) {
     if (what_ == content::bytes) return platform::write_all(fd_, data, size);
     // Blocks end anywhere: a letter cut at the end waits for the rest.
     partial_.append(data, size);
-    std::size_t whole = partial_.size();
-    for (std::size_t back = 1; back <= 3 && back <= partial_.size(); ++back) {
-        const auto c = static_cast<unsigned char>(partial_[partial_.size() - back]);
-        if ((c & 0xC0) == 0x80) continue;
-        const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-        if (length > back) whole = partial_.size() - back;
-        break;
-    }
+    const std::size_t whole = without_cut_letter(partial_);
     const int error = platform::write_text(fd_, std::string_view(partial_).substr(0, whole));
     partial_.erase(0, whole);
     return error;

@@ -17,7 +17,8 @@
 #include <ctime>
 #include <utility>
 
-#include "platform.hpp"
+#include "files.hpp"
+#include "random.hpp"
 #include "whole_file.hpp"
 
 namespace etape3::platform {

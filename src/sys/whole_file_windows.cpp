@@ -16,7 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform.hpp"
+#include "files.hpp"
+#include "random.hpp"
 #include "unicode.hpp"
 #include "whole_file.hpp"
 #include "windows_names.hpp"

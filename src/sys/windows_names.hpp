@@ -1,5 +1,6 @@
 // What the Windows sources of this folder share: paths as the wide API
-// takes them, Windows errors as errno values, and what Wine changes.
+// takes them, Windows errors as errno values, and what Wine changes;
+// defined in windows_names.cpp.
 #pragma once
 
 #include <windows.h>
@@ -15,6 +16,10 @@ std::optional<std::wstring> wide(const std::string& path);
 
 // The errno closest to a Windows error, for messages.
 int errno_of(DWORD error);
+
+// A descriptor that stands for a folder: what Wine gives a program for a
+// standard stream that its Unix parent closed (the current directory).
+bool is_folder(int fd);
 
 // Whether the program runs under Wine, on another system's kernel.
 bool under_wine();

@@ -2,37 +2,23 @@
 // every character.
 #include <string>
 
-#include <optional>
-
+#include "console.hpp"
 #include "decrypt.hpp"
 #include "descriptors.hpp"
+#include "etape3_options.hpp"
 #include "explain.hpp"
 #include "explanation.hpp"
+#include "files.hpp"
+#include "input_file.hpp"
+#include "locale.hpp"
 #include "messages.hpp"
-#include "platform.hpp"
-#include "programs.hpp"
 #include "run.hpp"
-#include "text.hpp"
 
 namespace etape3 {
 namespace {
 
-// The ciphertext file, unless an argument names another one, or "-" for
-// standard input.
+// The ciphertext file, unless an argument names another one.
 const std::string default_input = "Etape4.bin";
-
-struct input {
-    std::string shown;  // as messages name it
-    int fd;
-};
-
-outcome<input> open_input(const etape3_settings& settings) {
-    const std::string name = settings.input.value_or(default_input);
-    if (name == "-") return input{shown_input(name), platform::standard_input};
-    const auto opened = platform::open_for_reading(name);
-    if (!opened.ok()) return system_failure(shown_input(name), opened.error);
-    return input{shown_input(name), opened.value};
-}
 
 // What the records said of the key: a wrong key, or records that it did
 // not encrypt.
@@ -57,45 +43,38 @@ void warn_of(const record_findings& found, const key& k) {
 }
 
 result decrypt_file(const etape3_settings& settings) {
-    const auto opened = open_input(settings);
+    const auto opened = input_file::open(settings.input.value_or(default_input));
     if (!opened.ok()) return opened.error();
-    const input& from = opened.value();
-    const auto close_input = [&from] {
-        if (from.fd != platform::standard_input) platform::close_descriptor(from.fd);
-    };
+    const input_file& from = opened.value();
     // Decrypting into the input would read its own trace, without end.
-    if (platform::same_file(from.fd, platform::standard_output)) {
-        close_input();
-        return failure{exit_failure, fill(tr("{0}: input file is output file"), {from.shown})};
-    }
+    if (auto apart = from.check_not_output(platform::standard_output); !apart.ok()) return apart;
 
+    const bool explained = settings.mode == output_mode::explain;
     // The explanation is text for a person; the trace carries raw bytes.
-    descriptor_sink sink(platform::standard_output, settings.explain
-                                                        ? descriptor_sink::content::text
-                                                        : descriptor_sink::content::bytes);
+    descriptor_sink sink(platform::standard_output, explained ? descriptor_sink::content::text
+                                                              : descriptor_sink::content::bytes);
     output_buffer out(sink);
-    descriptor_source source(from.fd);
+    descriptor_source source(from.fd());
     record_reader in(source);
-    std::optional<explainer> explaining;
-    if (settings.explain) {
-        explaining.emplace(explanation_words(), settings.k.n().value(), settings.k.d(),
-                           platform::text_is_utf8());
+    const bool live = platform::is_terminal(platform::standard_output);
+    record_findings found;
+    if (explained) {
+        explainer explaining(explanation_words(), settings.k.n().value(), settings.k.d(),
+                             text_is_utf8());
+        found = explain_records(in, settings.k, out, explaining, live);
+    } else {
+        found = decrypt_records(in, settings.k, out,
+                                {.live = live, .quiet = settings.mode == output_mode::quiet});
     }
-    const record_findings found =
-        decrypt_records(in, settings.k, out,
-                        {.live = platform::is_terminal(platform::standard_output),
-                         .quiet = settings.quiet,
-                         .explain = explaining ? &*explaining : nullptr});
-    close_input();
 
     // What was decrypted is written out before any read error is reported.
     if (auto written = finish_output(out); !written.ok()) return written;
-    if (in.error() != 0) return system_failure(from.shown, in.error());
+    if (in.error() != 0) return system_failure(from.shown(), in.error());
     warn_of(found, settings.k);
     if (in.trailing_bytes() > 0) {
         warn(etape3_program.name, fill(tr("{0} ends with {1} byte(s) that do not fill an 8-byte "
                                           "record; they were ignored"),
-                                       {from.shown, std::to_string(in.trailing_bytes())}));
+                                       {from.shown(), std::to_string(in.trailing_bytes())}));
     }
     if (!settings.input && !settings.settings_from_standard_input &&
         platform::is_pipe_or_file(platform::standard_input)) {

@@ -1,4 +1,4 @@
-#include "text.hpp"
+#include "translation.hpp"
 
 #include <algorithm>
 

@@ -7,14 +7,15 @@
 #include <string>
 
 #include "calculmodulo.hpp"
+#include "chiffre_options.hpp"
+#include "console.hpp"
 #include "descriptors.hpp"
+#include "files.hpp"
+#include "input_file.hpp"
 #include "messages.hpp"
 #include "output.hpp"
-#include "platform.hpp"
-#include "programs.hpp"
 #include "record.hpp"
 #include "run.hpp"
-#include "text.hpp"
 #include "whole_file.hpp"
 
 namespace etape3 {
@@ -32,29 +33,16 @@ record_table encrypted_bytes(std::int64_t n, std::int64_t e) {
     return table;
 }
 
-struct text_input {
-    std::string shown;  // as messages name it
-    int fd;
-};
-
-outcome<text_input> open_text(const chiffre_settings& settings) {
-    const std::string name = settings.input.value_or("-");
-    if (name == "-") return text_input{shown_input(name), platform::standard_input};
-    const auto opened = platform::open_for_reading(name);
-    if (!opened.ok()) return system_failure(shown_input(name), opened.error);
-    return text_input{shown_input(name), opened.value};
-}
-
 // Encrypts everything from `from` into out; the outcome of reading.
-result encrypt_into(const text_input& from, const record_table& table, output_buffer& out) {
+result encrypt_into(const input_file& from, const record_table& table, output_buffer& out) {
     // On the heap: the programs run with a small stack.
     constexpr std::size_t text_max = std::size_t{1} << 14;
     const auto text = std::make_unique<unsigned char[]>(text_max);
     for (;;) {
         out.flush();  // before waiting for more text
         if (out.failed()) return done{};
-        const auto got = platform::read_some(from.fd, text.get(), text_max);
-        if (!got.ok()) return system_failure(from.shown, got.error);
+        const auto got = platform::read_some(from.fd(), text.get(), text_max);
+        if (!got.ok()) return system_failure(from.shown(), got.error);
         if (got.value == 0) return done{};
         // As many records as the buffer takes at a time, in one tight loop:
         // one 8-byte copy from the table for each byte of text, unrolled so
@@ -74,42 +62,41 @@ result encrypt_into(const text_input& from, const record_table& table, output_bu
     }
 }
 
-failure input_is_output(const text_input& from) {
-    return failure{exit_failure, fill(tr("{0}: input file is output file"), {from.shown})};
-}
-
 // The records into a file named by -o: replaced whole, once all the text
 // is encrypted, or left as it was; a stream is written as it is.
-result encrypt_to_file(const text_input& from, const record_table& table, const std::string& path) {
+result encrypt_to_file(const input_file& from, const record_table& table, const std::string& path) {
     const std::string shown = shown_name(path);
     // Encrypting into the input would read its own records, without end.
-    if (platform::is_file_at(from.fd, path)) return input_is_output(from);
-    auto started = platform::whole_file::start(path, platform::file_kind::replacing);
+    if (auto apart = from.check_not_output(path); !apart.ok()) return apart;
+    constexpr auto kind = platform::file_kind::replacing;
+    auto started = platform::whole_file::start(path, kind);
     if (!started.ok()) {
         if (started.in_folder)
             return folder_refuses_new_files(path, started.file.target(), started.error);
-        return system_failure(shown, started.error);
+        return file_failure(path, kind, started.error);
     }
     platform::whole_file& file = started.file;
-    if (file.is_stream() && platform::same_file(from.fd, file.fd())) return input_is_output(from);
+    if (file.is_stream()) {
+        if (auto apart = from.check_not_output(file.fd()); !apart.ok()) return apart;
+    }
     descriptor_sink sink(file.fd());
     output_buffer out(sink);
     const result read = encrypt_into(from, table, out);
     out.flush();
     if (out.failed()) return system_failure(shown, out.error());
     if (!read.ok()) return read;
-    if (const int error = file.finish(); error != 0) return system_failure(shown, error);
+    if (const int error = file.finish(); error != 0) return file_failure(path, kind, error);
     return done{};
 }
 
-result encrypt_to_standard_output(const text_input& from, const record_table& table) {
+result encrypt_to_standard_output(const input_file& from, const record_table& table) {
     if (platform::is_terminal(platform::standard_output)) {
         return failure{exit_usage,
                        std::string(tr("standard output is a terminal; give -o Etape4.bin, or "
                                       "redirect it to a file: chiffre ... < text > Etape4.bin"))};
     }
     // Encrypting into the input would read its own records, without end.
-    if (platform::same_file(from.fd, platform::standard_output)) return input_is_output(from);
+    if (auto apart = from.check_not_output(platform::standard_output); !apart.ok()) return apart;
     descriptor_sink sink(platform::standard_output);
     output_buffer out(sink);
     const result read = encrypt_into(from, table, out);
@@ -119,15 +106,12 @@ result encrypt_to_standard_output(const text_input& from, const record_table& ta
 }
 
 result encrypt(const chiffre_settings& settings) {
-    const auto opened = open_text(settings);
+    const auto opened = input_file::open(settings.input.value_or("-"));
     if (!opened.ok()) return opened.error();
-    const text_input& from = opened.value();
     const record_table table = encrypted_bytes(settings.n, settings.e);
-    const result ended = settings.output && *settings.output != "-"
-                             ? encrypt_to_file(from, table, *settings.output)
-                             : encrypt_to_standard_output(from, table);
-    if (from.fd != platform::standard_input) platform::close_descriptor(from.fd);
-    return ended;
+    if (settings.output && !is_standard_stream(*settings.output))
+        return encrypt_to_file(opened.value(), table, *settings.output);
+    return encrypt_to_standard_output(opened.value(), table);
 }
 
 }  // namespace

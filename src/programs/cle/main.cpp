@@ -1,7 +1,6 @@
 // cle: makes a key pair for a new exercise, as a settings file that etape3
 // and chiffre both read.
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -9,20 +8,24 @@
 #include <string_view>
 #include <vector>
 
+#include "cle_options.hpp"
+#include "files.hpp"
+#include "input_file.hpp"
 #include "key_making.hpp"
 #include "limits.hpp"
 #include "messages.hpp"
-#include "platform.hpp"
-#include "programs.hpp"
+#include "random.hpp"
 #include "run.hpp"
-#include "text.hpp"
 #include "whole_file.hpp"
 
 namespace etape3 {
 namespace {
 
+std::string number(std::int64_t v) {
+    return std::to_string(v);
+}
+
 std::string settings_text(const key_pair& k, private_modulo modulo) {
-    const auto number = [](std::int64_t v) { return std::to_string(v); };
     const bool lambda = modulo == private_modulo::lambda;
     std::string text(tr("# A key for etape3 and chiffre, made by cle.\n"));
     text += fill(tr("# p = {0} and q = {1} are its primes; phi(n) = (p - 1)(q - 1) = {2}.\n"),
@@ -40,7 +43,7 @@ std::string settings_text(const key_pair& k, private_modulo modulo) {
 // them make another.
 std::string students_text(const key_pair& k) {
     return std::string(tr("# The key to decrypt Etape4.bin with etape3 -c, made by cle.\n")) +
-           fill("n = {0}\nd = {1}\n", {std::to_string(k.n), std::to_string(k.d)});
+           fill("n = {0}\nd = {1}\n", {number(k.n), number(k.d)});
 }
 
 // Uniform values from the operating system's random bytes, drawn into a
@@ -70,12 +73,56 @@ class system_random {
     int error_ = 0;
 };
 
-private_modulo modulo_of(const cle_settings& settings) {
-    return settings.lambda ? private_modulo::lambda : private_modulo::phi;
+// Why no key was made, in words: what is allowed, or why the random
+// source, whose errno is random_error, failed.
+failure refused(const key_refusal& why, int random_error) {
+    const auto usage = [](std::string_view pattern,
+                          std::initializer_list<std::string_view> values) -> failure {
+        return {exit_usage, fill(pattern, values)};
+    };
+    switch (why.problem) {
+        case key_problem::not_prime:
+            return usage(tr("{0} = {1} is not prime: p and q must be two distinct primes"),
+                         {std::string(1, why.prime), number(why.number)});
+        case key_problem::product_above_max:
+            return usage(tr("p * q is above {0}: n = p * q must be from {1} to {0}"),
+                         {number(modulus_max), number(modulus_min_for_bytes)});
+        case key_problem::same_primes:
+            return usage(tr("p and q are both {0}: p and q must be two distinct primes"),
+                         {number(why.number)});
+        case key_problem::product_below_min:
+            return usage(tr("p * q = {0} is too small: n = p * q must be from {1} to {2}"),
+                         {number(why.number), number(modulus_min_for_bytes), number(modulus_max)});
+        case key_problem::exponent_out_of_range:
+            return usage(tr("e = {0} is not usable: e must be from 2 to {1}, below phi(n) = (p - "
+                            "1)(q - 1) = {2}"),
+                         {number(why.number), number(why.phi - 1), number(why.phi)});
+        case key_problem::exponent_even:
+            return usage(tr("e = {0} is even, like every phi(n) = (p - 1)(q - 1): e must be odd "
+                            "and coprime to phi(n)"),
+                         {number(why.number)});
+        case key_problem::exponent_not_coprime:
+            return usage(tr("e = {0} is not coprime to phi(n) = (p - 1)(q - 1) = {1} (both are "
+                            "multiples of {2}): e must be coprime to phi(n)"),
+                         {number(why.number), number(why.phi), number(why.common)});
+        case key_problem::exponent_unfit_for_size:
+            return usage(tr("e = {0} is not usable for a key of {1} bits: e must be odd and from 3 "
+                            "to {2}"),
+                         {number(why.number), number(why.bits), number(why.most)});
+        case key_problem::no_key_of_size:
+            if (why.e_given) {
+                return usage(tr("no key of {0} bits was found for e = {1}"),
+                             {number(why.bits), number(why.number)});
+            }
+            return usage(tr("no key of {0} bits was found"), {number(why.bits)});
+        case key_problem::random_source_failed:
+            break;
+    }
+    return system_failure(tr("the operating system's random source"), random_error);
 }
 
 outcome<key_pair> chosen_key(const cle_settings& settings) {
-    const auto& [p, q, e, bits, output, students, lambda] = settings;
+    const auto& [p, q, e, bits, output, students, modulo] = settings;
     if (p.has_value() != q.has_value()) {
         return failure{exit_usage,
                        std::string(p ? tr("-p is given without -q: give both primes, or neither "
@@ -89,36 +136,23 @@ outcome<key_pair> chosen_key(const cle_settings& settings) {
                            std::string(tr("--bits is for random primes: give -p and -q, or "
                                           "--bits, not both"))};
         }
-        return key_from_primes(*p, *q, e, modulo_of(settings));
+        const key_made k = key_from_primes(*p, *q, e, modulo);
+        if (!k.ok()) return refused(k.error(), 0);
+        return k.value();
     }
     system_random random;
-    auto k = random_key(static_cast<int>(bits.value_or(random_bits_default)), e, std::ref(random),
-                        modulo_of(settings));
-    if (random.error() != 0)
-        return system_failure(tr("the operating system's random source"), random.error());
-    return k;
+    const key_made k = random_key(static_cast<int>(bits.value_or(random_bits_default)), e,
+                                  std::ref(random), modulo);
+    if (!k.ok()) return refused(k.error(), random.error());
+    return k.value();
 }
 
-failure new_file_failure(const std::string& path, int error) {
-    const std::string shown = shown_name(path);
-    switch (error) {
-        case EEXIST:
-            return failure{exit_usage,
-                           fill(tr("{0}: the file exists; cle never overwrites a file"), {shown})};
-        case EISDIR:
-            return failure{exit_usage,
-                           fill(tr("{0}: is a directory; give the name of a new file"), {shown})};
-        case ENODEV:
-            return failure{exit_usage, fill(tr("{0}: is a device, not a file"), {shown})};
-        default:
-            return system_failure(shown, error);
-    }
-}
+constexpr auto private_file = platform::file_kind::private_new;
 
 // A new private file at path holding text, named only when finished.
 outcome<platform::whole_file> new_file(const std::string& path, std::string_view text) {
-    auto started = platform::whole_file::start(path, platform::file_kind::private_new);
-    if (!started.ok()) return new_file_failure(path, started.error);
+    auto started = platform::whole_file::start(path, private_file);
+    if (!started.ok()) return file_failure(path, private_file, started.error);
     if (const int error = platform::write_all(started.file.fd(), text.data(), text.size());
         error != 0)
         return system_failure(shown_name(path), error);
@@ -126,13 +160,12 @@ outcome<platform::whole_file> new_file(const std::string& path, std::string_view
 }
 
 bool to_standard_output(const std::optional<std::string>& output) {
-    // "-o -" is standard output, as it is everywhere a file is named.
-    return !output || *output == "-";
+    return !output || is_standard_stream(*output);
 }
 
 result make_key(const cle_settings& settings) {
     if (settings.students &&
-        (*settings.students == "-" ||
+        (is_standard_stream(*settings.students) ||
          (!to_standard_output(settings.output) && *settings.students == *settings.output))) {
         return failure{exit_usage,
                        std::string(tr("--students needs a file of its own, apart from the key's: "
@@ -143,7 +176,7 @@ result make_key(const cle_settings& settings) {
     // Both files are written before either is named, and the key's is named
     // first: whatever stops cle leaves both, neither, or the key alone, never
     // the students' file without the key that goes with it.
-    const std::string key_text = settings_text(k.value(), modulo_of(settings));
+    const std::string key_text = settings_text(k.value(), settings.modulo);
     std::vector<std::string> names;
     std::vector<platform::whole_file> files;
     const auto add = [&](const std::string& path, const std::string& text) -> result {
@@ -165,7 +198,8 @@ result make_key(const cle_settings& settings) {
         if (auto written = write_standard_output(key_text); !written.ok()) return written;
     }
     const auto finished = platform::whole_file::finish_in_order(files);
-    if (finished.error != 0) return new_file_failure(names[finished.failed], finished.error);
+    if (finished.error != 0)
+        return file_failure(names[finished.failed], private_file, finished.error);
     for (const platform::whole_file& file : files) {
         if (!file.leftover().empty()) {
             warn(cle_program.name, fill(tr("{0} holds a copy of the key and could not be "

@@ -10,30 +10,40 @@ constexpr bool is_surrogate(char32_t c) {
 
 }  // namespace
 
+std::size_t utf8_sequence_length(unsigned char lead) {
+    if (lead < 0x80) return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) return 2;
+    if (lead >= 0xE0 && lead <= 0xEF) return 3;
+    if (lead >= 0xF0 && lead <= 0xF4) return 4;
+    return 0;
+}
+
 std::optional<code_point> decode_utf8(std::string_view text) {
     if (text.empty()) return std::nullopt;
     const auto lead = static_cast<unsigned char>(text[0]);
-    if (lead < 0x80) return code_point{lead, 1};
-    std::size_t size;
-    char32_t value;
-    char32_t smallest;  // below it, the sequence is overlong
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        size = 2, value = lead & 0x1Fu, smallest = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        size = 3, value = lead & 0x0Fu, smallest = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        size = 4, value = lead & 0x07u, smallest = 0x10000;
-    } else {
-        return std::nullopt;
-    }
-    if (text.size() < size) return std::nullopt;
+    const std::size_t size = utf8_sequence_length(lead);
+    if (size == 0 || text.size() < size) return std::nullopt;
+    if (size == 1) return code_point{lead, 1};
+    constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};  // below: overlong
+    char32_t value = lead & (0x7Fu >> size);
     for (std::size_t i = 1; i < size; ++i) {
         const auto next = static_cast<unsigned char>(text[i]);
         if ((next & 0xC0) != 0x80) return std::nullopt;
         value = (value << 6) | (next & 0x3Fu);
     }
-    if (value < smallest || value > 0x10FFFF || is_surrogate(value)) return std::nullopt;
+    if (value < smallest[size] || value > 0x10FFFF || is_surrogate(value)) return std::nullopt;
     return code_point{value, size};
+}
+
+std::size_t without_cut_letter(std::string_view text) {
+    // A lead byte among the last three, whose sequence runs past the end.
+    for (std::size_t back = 1; back <= 3 && back <= text.size(); ++back) {
+        const auto c = static_cast<unsigned char>(text[text.size() - back]);
+        if ((c & 0xC0) == 0x80) continue;
+        const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        return length > back ? text.size() - back : text.size();
+    }
+    return text.size();
 }
 
 void append_utf8(std::string& out, char32_t c) {

@@ -1,18 +1,16 @@
 #include "locale.hpp"
 
-#include <optional>
-#include <string>
+#include "language.hpp"
+#include "process.hpp"
 
-#include "platform.hpp"
-
-namespace etape3::platform {
+namespace etape3 {
 
 namespace {
 
 // The locale that messages follow: the first of LC_ALL, LC_MESSAGES, LANG set.
-std::optional<std::string> messages_locale() {
+std::optional<std::string> messages_locale(const environment_lookup& variable) {
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        if (auto value = environment_variable(name)) return value;
+        if (auto value = variable(name)) return value;
     }
     return std::nullopt;
 }
@@ -38,22 +36,22 @@ bool names_utf8(std::string_view locale) {
     return set == "utf8";
 }
 
-bool locale_is_utf8() {
-    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-        if (const auto value = environment_variable(name)) return names_utf8(*value);
-    }
-    return false;
-}
-
 bool names_french(std::string_view locale) {
     return locale == "fr" || locale.starts_with("fr_") || locale.starts_with("fr.") ||
            locale.starts_with("fr@");
 }
 
-bool wants_french() {
-    const auto locale = messages_locale();
+bool locale_is_utf8(const environment_lookup& variable) {
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        if (const auto value = variable(name)) return names_utf8(*value);
+    }
+    return false;
+}
+
+bool wants_french(const environment_lookup& variable, bool system_is_french) {
+    const auto locale = messages_locale(variable);
     if (locale && is_c_locale(*locale)) return false;
-    if (const auto languages = environment_variable("LANGUAGE")) {
+    if (const auto languages = variable("LANGUAGE")) {
         std::string_view list = *languages;
         while (!list.empty()) {
             const auto colon = list.find(':');
@@ -64,7 +62,15 @@ bool wants_french() {
         }
     }
     if (locale) return names_french(*locale);
-    return system_language_is_french();
+    return system_is_french;
 }
 
-}  // namespace etape3::platform
+bool wants_french() {
+    return wants_french(platform::environment_variable, platform::system_language_is_french());
+}
+
+bool text_is_utf8() {
+    return platform::system_text_is_utf8() || locale_is_utf8(platform::environment_variable);
+}
+
+}  // namespace etape3

@@ -1,5 +1,5 @@
 // UTF-8 and UTF-16: the encodings that settings files, file names and
-// messages come in.
+// messages come in, and that the explanation shows letters in.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +18,14 @@ struct code_point {
 // with a valid UTF-8 sequence (truncated, overlong, a surrogate, or beyond
 // U+10FFFF).
 std::optional<code_point> decode_utf8(std::string_view text);
+
+// The length of the UTF-8 sequence that lead starts, or 0 when it starts
+// none (a byte inside a sequence, or one that no valid sequence starts with).
+std::size_t utf8_sequence_length(unsigned char lead);
+
+// The length of text without the start of a letter that its end cuts: the
+// bytes that can be written now, the rest waiting for the letter's end.
+std::size_t without_cut_letter(std::string_view text);
 
 void append_utf8(std::string& out, char32_t c);
 

@@ -1,0 +1,42 @@
+#include "input_file.hpp"
+
+#include "files.hpp"
+#include "messages.hpp"
+
+namespace etape3 {
+
+bool is_standard_stream(std::string_view name) {
+    return name == "-";
+}
+
+outcome<input_file> input_file::open(std::string_view name) {
+    if (is_standard_stream(name)) return input_file(shown_input(name), platform::standard_input);
+    const auto opened = platform::open_for_reading(std::string(name));
+    if (!opened.ok()) return system_failure(shown_input(name), opened.error);
+    return input_file(shown_input(name), opened.value);
+}
+
+input_file::input_file(input_file&& other) noexcept
+    : shown_(std::move(other.shown_)), fd_(other.fd_) {
+    other.fd_ = platform::standard_input;
+}
+
+input_file::~input_file() {
+    if (fd_ != platform::standard_input) platform::close_descriptor(fd_);
+}
+
+failure input_file::is_output() const {
+    return failure{exit_failure, fill(tr("{0}: input file is output file"), {shown_})};
+}
+
+result input_file::check_not_output(int output) const {
+    if (platform::same_file(fd_, output)) return is_output();
+    return done{};
+}
+
+result input_file::check_not_output(const std::string& output_path) const {
+    if (platform::is_file_at(fd_, output_path)) return is_output();
+    return done{};
+}
+
+}  // namespace etape3

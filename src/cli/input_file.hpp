@@ -1,0 +1,42 @@
+// The file that a program reads, as every program names and opens it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "result.hpp"
+
+namespace etape3 {
+
+// "-" names standard input where a file is read, and standard output where
+// one is written, as it does for every tool.
+bool is_standard_stream(std::string_view name);
+
+// A named file open for reading, or standard input for "-"; closed, unless
+// it is standard input, when it goes.
+class input_file {
+  public:
+    // Opening a FIFO waits for its writer, as any reader does.
+    static outcome<input_file> open(std::string_view name);
+
+    input_file(input_file&& other) noexcept;
+    input_file& operator=(input_file&&) = delete;
+    ~input_file();
+
+    int fd() const { return fd_; }
+    const std::string& shown() const { return shown_; }  // as messages name it
+
+    // Fails when the output, a descriptor or a path, is this very file:
+    // the program would read what it writes, without end.
+    result check_not_output(int output) const;
+    result check_not_output(const std::string& output_path) const;
+
+  private:
+    input_file(std::string shown, int fd) : shown_(std::move(shown)), fd_(fd) {}
+    failure is_output() const;
+
+    std::string shown_;
+    int fd_;
+};
+
+}  // namespace etape3

@@ -1,0 +1,107 @@
+#include "cle_options.hpp"
+
+#include "limits.hpp"
+#include "messages.hpp"
+
+namespace etape3 {
+
+namespace {
+
+// cle checks its numbers itself, against one another.
+constexpr option prime_option(std::string_view name, char letter) {
+    return {.name = name,
+            .letter = letter,
+            .kind = value_kind::integer,
+            .metavar = translatable("PRIME"),
+            .usable = translatable("p and q must be two distinct primes, with p * q from "
+                                   "{n_min_bytes} to {n_max}")};
+}
+
+constexpr option p_option = prime_option("p", 'p');
+constexpr option q_option = prime_option("q", 'q');
+constexpr option e_option{
+    .name = "e",
+    .letter = 'e',
+    .kind = value_kind::integer,
+    .metavar = translatable("EXPONENT"),
+    .usable =
+        translatable("e must be from 2 to phi(n) - 1, and coprime to phi(n) = (p - 1)(q - 1)")};
+constexpr option bits_option{.name = "bits",
+                             .long_name = "bits",
+                             .kind = value_kind::integer,
+                             .metavar = translatable("BITS"),
+                             .meaning = translatable("the number of bits of n"),
+                             .min = random_bits_min,
+                             .max = random_bits_max};
+constexpr option output_option{
+    .name = "o", .letter = 'o', .kind = value_kind::text, .metavar = translatable("FILE")};
+constexpr option lambda_option{.name = "lambda", .long_name = "lambda"};
+constexpr option students_option{.name = "students",
+                                 .long_name = "students",
+                                 .kind = value_kind::text,
+                                 .metavar = translatable("FILE")};
+constexpr const option* options[] = {&p_option,      &q_option,      &e_option,       &bits_option,
+                                     &output_option, &lambda_option, &students_option};
+
+constexpr std::string_view usage = translatable(
+    R"(Usage: cle [-p PRIME -q PRIME] [-e EXPONENT] [--bits BITS] [--lambda]
+           [-o FILE] [--students FILE]
+       cle --help | --version
+
+Makes an RSA key pair for etape3 and chiffre. Two primes p and q give the
+modulus n = p*q; the public exponent e is coprime to phi(n) = (p - 1)(q - 1);
+the private exponent d is the inverse of e modulo phi(n), or modulo
+lambda(n) = lcm(p - 1, q - 1) with --lambda, so that d undoes e:
+(m^e)^d = m modulo n for every message m below n.
+
+Options:
+  -p PRIME, -q PRIME  the two primes, distinct, with n = p*q from {n_min_bytes} to
+                      {n_max}; without them, two random primes
+  -e EXPONENT         the public exponent, from 2 to phi(n) - 1 and coprime
+                      to phi(n); by default 65537 when it is, else the
+                      smallest prime that is
+      --bits BITS     the size of n from random primes, from {bits_min} to {bits_max} bits
+                      (default {bits_default}, the size of the exercise's key)
+      --lambda        d modulo lambda(n), the smaller exponent of real RSA
+  -o FILE             write the key to FILE, a new file that only its owner
+                      can read; an existing file is never overwritten
+      --students FILE also write FILE, a new settings file with n and d
+                      alone, to hand out with Etape4.bin
+  -h, --help          show this help and exit
+      --version       show the version and exit
+  --                  end of the options
+Values may be attached (-p61, --bits=12), and a long option may be
+shortened (--bi 12).
+
+Output: a settings file, on standard output unless -o is given, with comment
+lines giving p, q and phi(n) (and lambda(n) with --lambda), then the lines
+"n = ", "e = " and "d = ". Each file is written whole or not at all. A new exercise:
+  cle -o k.conf --students eleves.conf && chiffre -c k.conf -o Etape4.bin text
+  etape3 -c eleves.conf
+
+Exit status:
+  0  the key was made
+  1  the key could not be written
+  2  bad usage or numbers that make no key, or FILE exists: nothing written
+)");
+
+std::string help() {
+    return with_limits(tr(usage));
+}
+
+}  // namespace
+
+const program_spec cle_program{.name = "cle", .usage = help, .options = options};
+
+outcome<cle_settings> cle_settings_of(const values& all) {
+    return cle_settings{
+        .p = all.integer(p_option),
+        .q = all.integer(q_option),
+        .e = all.integer(e_option),
+        .bits = all.integer(bits_option),
+        .output = all.text(output_option),
+        .students = all.text(students_option),
+        .modulo = all.flag(lambda_option) ? private_modulo::lambda : private_modulo::phi};
+}
+
+}  // namespace etape3
