@@ -22,18 +22,6 @@ POT = os.path.join(ROOT, "po", "etape3.pot")
 PO = os.path.join(ROOT, "po", "fr.po")
 GENERATED = os.path.join(ROOT, "src", "cli", "catalogue_fr.cpp")
 
-# Letters of French text folded to ASCII, for a terminal whose character set
-# is not UTF-8: French without accents rather than broken bytes.
-FOLDED = {
-    "à": "a", "â": "a", "ä": "a", "ç": "c", "é": "e", "è": "e", "ê": "e", "ë": "e",
-    "î": "i", "ï": "i", "ô": "o", "ö": "o", "ù": "u", "û": "u", "ü": "u", "ÿ": "y",
-    "À": "A", "Â": "A", "Ç": "C", "É": "E", "È": "E", "Ê": "E", "Î": "I", "Ô": "O",
-    "Ù": "U", "Û": "U", "œ": "oe", "Œ": "OE", "æ": "ae", "«": '"', "»": '"',
-    "’": "'", "‘": "'", "“": '"', "”": '"', "…": "...", "—": "-", "–": "-",
-    "\u00a0": " ", "\u202f": " ", "×": "x", "²": "^2", "φ": "phi", "λ": "lambda",
-}
-
-
 def sources():
     files = []
     for top in ("src",):
@@ -122,11 +110,6 @@ def c_string(text):
     return '"' + re.sub(r'(\\x[0-9A-F]{2})(?=[0-9A-Fa-f])', r'\1" "', literal) + '"'
 
 
-def folded(text):
-    out = "".join(FOLDED.get(c, c) for c in text)
-    return "".join(c if ord(c) < 0x80 else "?" for c in out)
-
-
 def generated():
     translated = sorted((m, s) for m, s, fuzzy in entries(PO) if s and not fuzzy)
     # Sorted by the bytes of the English text, as std::string_view compares.
@@ -141,19 +124,28 @@ def generated():
         "namespace {",
         "",
     ]
-    for name, fold in (("french", False), ("french_ascii", True)):
-        lines.append("constexpr translation %s[] = {" % name)
-        for msgid, msgstr in translated:
-            text = folded(msgstr) if fold else msgstr
-            lines.append("    {%s,\n     %s}," % (c_string(msgid), c_string(text)))
-        lines.append("};")
-        lines.append("")
+    lines.append("constexpr translation french[] = {")
+    for msgid, msgstr in translated:
+        lines.append("    {%s,\n     %s}," % (c_string(msgid), c_string(msgstr)))
+    lines.append("};")
     lines += [
+        "",
+        "constexpr std::size_t french_bytes = [] {",
+        "    std::size_t bytes = 0;",
+        "    for (const translation& t : french) bytes += t.translated.size();",
+        "    return bytes;",
+        "}();",
+        "",
         "}  // namespace",
         "",
         "std::span<const translation> french_catalogue(bool utf8) {",
         "    if (utf8) return french;",
-        "    return french_ascii;",
+        "    // Folded at the first call, into room of their own.",
+        "    static translation folded[std::size(french)];",
+        "    static char text[french_bytes * folding_growth_max];",
+        "    static const bool made = (fold_catalogue(french, folded, text), true);",
+        "    (void)made;",
+        "    return folded;",
         "}",
         "",
         "}  // namespace etape3",

@@ -18,6 +18,9 @@ namespace etape3::platform {
 
 namespace {
 
+using windows::errno_of;
+using windows::is_folder;
+
 // Under Wine on Linux the program is a Linux process, which a file size
 // limit (ulimit -f) would kill with SIGXFSZ where a Windows program expects
 // a write that fails: the signal is ignored, as the POSIX build ignores it.

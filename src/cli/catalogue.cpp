@@ -1,0 +1,67 @@
+#include "catalogue.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "unicode.hpp"
+
+namespace etape3 {
+
+namespace {
+
+struct folding {
+    char32_t letter;
+    std::string_view ascii;
+};
+
+// The letters of French text, and the typography around them.
+constexpr folding foldings[] = {
+    {U'à', "a"},   {U'â', "a"},  {U'ä', "a"},   {U'ç', "c"},      {U'é', "e"},
+    {U'è', "e"},   {U'ê', "e"},  {U'ë', "e"},   {U'î', "i"},      {U'ï', "i"},
+    {U'ô', "o"},   {U'ö', "o"},  {U'ù', "u"},   {U'û', "u"},      {U'ü', "u"},
+    {U'ÿ', "y"},   {U'À', "A"},  {U'Â', "A"},   {U'Ç', "C"},      {U'É', "E"},
+    {U'È', "E"},   {U'Ê', "E"},  {U'Î', "I"},   {U'Ô', "O"},      {U'Ù', "U"},
+    {U'Û', "U"},   {U'œ', "oe"}, {U'Œ', "OE"},  {U'æ', "ae"},     {U'«', "\""},
+    {U'»', "\""},  {U'’', "'"},  {U'‘', "'"},   {U'“', "\""},     {U'”', "\""},
+    {U'…', "..."}, {U'—', "-"},  {U'–', "-"},   {U'\u00A0', " "}, {U'\u202F', " "},
+    {U'×', "x"},   {U'²', "^2"}, {U'φ', "phi"}, {U'λ', "lambda"},
+};
+
+std::string_view folded_letter(char32_t letter) {
+    const auto found = std::find_if(std::begin(foldings), std::end(foldings),
+                                    [letter](const folding& f) { return f.letter == letter; });
+    return found == std::end(foldings) ? "?" : found->ascii;
+}
+
+// Appends the folding of text at out, which has room for it; returns the end.
+char* fold_into(std::string_view text, char* out) {
+    while (!text.empty()) {
+        const auto c = decode_utf8(text);
+        const std::string_view ascii = !c                ? "?"
+                                       : c->value < 0x80 ? text.substr(0, 1)
+                                                         : folded_letter(c->value);
+        out = std::copy(ascii.begin(), ascii.end(), out);
+        text.remove_prefix(c ? c->size : 1);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string folded_to_ascii(std::string_view text) {
+    std::string out(text.size() * folding_growth_max, '\0');
+    out.resize(static_cast<std::size_t>(fold_into(text, out.data()) - out.data()));
+    return out;
+}
+
+void fold_catalogue(std::span<const translation> catalogue, std::span<translation> folded,
+                    std::span<char> text) {
+    char* out = text.data();
+    for (std::size_t i = 0; i < catalogue.size(); ++i) {
+        char* const start = out;
+        out = fold_into(catalogue[i].translated, out);
+        folded[i] = {catalogue[i].english, {start, static_cast<std::size_t>(out - start)}};
+    }
+}
+
+}  // namespace etape3

@@ -1,0 +1,60 @@
+#include "catalogue.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "case_name.hpp"
+
+namespace {
+
+using testing_support::case_name;
+using testing_support::PrintTo;
+
+struct folding_case {
+    const char* name;
+    const char* french;
+    const char* folded;
+};
+
+const folding_case folding_cases[] = {
+    {.name = "accents",
+     .french = "cl\u00E9, d\u00E9chiffr\u00E9, \u00E0, o\u00F9, \u00C9t\u00E9",
+     .folded = "cle, dechiffre, a, ou, Ete"},
+    {.name = "ligatures", .french = "c\u0153ur, \u00C6", .folded = "coeur, ?"},
+    {.name = "quotes_and_spaces",
+     .french = "\u00AB\u00A0oui\u202F\u00BB l\u2019a",
+     .folded = "\" oui \" l'a"},
+    {.name = "greek_letters_of_the_key",
+     .french = "\u03C6(n), \u03BB(n)",
+     .folded = "phi(n), lambda(n)"},
+    {.name = "a_letter_without_a_folding", .french = "\u2124", .folded = "?"},
+    {.name = "bytes_that_are_not_utf8",
+     .french = "a\xFF"
+               "b",
+     .folded = "a?b"},
+};
+
+class french_folded : public testing::TestWithParam<folding_case> {};
+
+TEST_P(french_folded, to_ascii_reads_as_french_without_accents) {
+    EXPECT_EQ(etape3::folded_to_ascii(GetParam().french), GetParam().folded);
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, french_folded, testing::ValuesIn(folding_cases), case_name);
+
+TEST(french_catalogue, folded_has_every_message_and_nothing_beyond_ascii) {
+    const auto utf8 = etape3::french_catalogue(true);
+    const auto ascii = etape3::french_catalogue(false);
+    ASSERT_EQ(utf8.size(), ascii.size());
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        SCOPED_TRACE(std::string(utf8[i].english));
+        EXPECT_EQ(ascii[i].english, utf8[i].english);
+        EXPECT_EQ(ascii[i].translated, etape3::folded_to_ascii(utf8[i].translated));
+        EXPECT_TRUE(std::all_of(ascii[i].translated.begin(), ascii[i].translated.end(),
+                                [](char c) { return static_cast<unsigned char>(c) < 0x80; }));
+    }
+}
+
+}  // namespace
