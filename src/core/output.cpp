@@ -2,7 +2,17 @@
 
 #include <algorithm>
 
+#include "unicode.hpp"
+
 namespace etape3 {
+
+int whole_letters_sink::write(const char* data, std::size_t size) {
+    partial_.append(data, size);
+    const std::size_t whole = without_cut_letter(partial_);
+    const int error = next_.write(partial_.data(), whole);
+    partial_.erase(0, whole);
+    return error;
+}
 
 void output_buffer::write(std::string_view text) {
     while (!text.empty()) {

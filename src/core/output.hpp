@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace etape3 {
@@ -14,6 +15,19 @@ class byte_sink {
     virtual ~byte_sink() = default;
     // Writes all of data: 0, or the errno of the failure.
     virtual int write(const char* data, std::size_t size) = 0;
+};
+
+// Passes UTF-8 text on to another sink in whole letters: the start of a
+// letter that a block cuts waits for the block that ends it. For a Windows
+// console, which takes text as UTF-16, letter by letter.
+class whole_letters_sink final : public byte_sink {
+  public:
+    explicit whole_letters_sink(byte_sink& next) : next_(next) {}
+    int write(const char* data, std::size_t size) override;
+
+  private:
+    byte_sink& next_;
+    std::string partial_;
 };
 
 class output_buffer {

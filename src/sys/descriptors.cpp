@@ -3,7 +3,6 @@
 #include "console.hpp"
 #include "files.hpp"
 #include "pipes.hpp"
-#include "unicode.hpp"
 
 namespace etape3 {
 
@@ -19,11 +18,11 @@ descriptor_sink::descriptor_sink(int fd, content what) : fd_(fd), what_(what) {
 int descriptor_sink::write(const char* data, std::size_t size) {
     if (what_ == content::bytes) return platform::write_all(fd_, data, size);
     // Blocks end anywhere: a letter cut at the end waits for the rest.
-    partial_.append(data, size);
-    const std::size_t whole = without_cut_letter(partial_);
-    const int error = platform::write_text(fd_, std::string_view(partial_).substr(0, whole));
-    partial_.erase(0, whole);
-    return error;
+    return letters_.write(data, size);
+}
+
+int descriptor_sink::text_sink::write(const char* data, std::size_t size) {
+    return platform::write_text(fd_, {data, size});
 }
 
 }  // namespace etape3

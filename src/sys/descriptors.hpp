@@ -31,9 +31,20 @@ class descriptor_sink final : public byte_sink {
     int write(const char* data, std::size_t size) override;
 
   private:
+    // Text as the system shows it to a person.
+    class text_sink final : public byte_sink {
+      public:
+        explicit text_sink(int fd) : fd_(fd) {}
+        int write(const char* data, std::size_t size) override;
+
+      private:
+        int fd_;
+    };
+
     int fd_;
     content what_;
-    std::string partial_;  // the start of a letter that the next block ends
+    text_sink text_{fd_};
+    whole_letters_sink letters_{text_};
 };
 
 }  // namespace etape3
