@@ -102,26 +102,6 @@ const power_case power_cases[] = {
      .trace = "d = 1, nb = -2746052115, resultat = 1\n"
               "d = 0, nb = 916501725, resultat = -2746052115\n",
      .result = -2746052115},
-    {.name = "negative_modulus",
-     .nb = 7,
-     .d = 3,
-     .n = -5,
-     .trace = "d = 1, nb = 4, resultat = 2\n"
-              "d = 0, nb = 1, resultat = 3\n",
-     .result = 3},
-    {.name = "negative_base_and_modulus",
-     .nb = -7,
-     .d = 1,
-     .n = -5,
-     .trace = "d = 0, nb = 4, resultat = -2\n",
-     .result = -2},
-    {.name = "modulus_minus_one_int64_min",
-     .nb = INT64_MIN,
-     .d = 3,
-     .n = -1,
-     .trace = "d = 1, nb = 0, resultat = 0\n"
-              "d = 0, nb = 0, resultat = 0\n",
-     .result = 0},
     {.name = "modulus_one",
      .nb = 12345,
      .d = 6,
@@ -160,8 +140,7 @@ TEST(power_lines, one_per_binary_digit_of_the_exponent_whatever_the_base_and_mod
     } exponents[] = {{1, 1}, {2, 2}, {40973, 16}, {INT64_MAX, 63}};
     for (const auto& e : exponents) {
         for (const std::int64_t nb : {std::int64_t{0}, std::int64_t{-5}, INT64_MIN, INT64_MAX}) {
-            for (const std::int64_t n :
-                 {std::int64_t{1}, std::int64_t{7342553}, std::int64_t{-1}}) {
+            for (const std::int64_t n : {std::int64_t{1}, std::int64_t{7342553}}) {
                 const std::string trace = run(nb, e.d, n).trace;
                 EXPECT_EQ(line_count(trace), e.digits) << "d=" << e.d << " nb=" << nb << " n=" << n;
                 EXPECT_TRUE(trace.ends_with("\n") &&

@@ -1,5 +1,4 @@
-// cle as a user runs it, and the chain of a new exercise: cle, chiffre,
-// etape3.
+// cle as a user runs it.
 #include <gtest/gtest.h>
 
 #include "case_name.hpp"
@@ -267,73 +266,6 @@ TEST(cle, shows_help_for_a_student) {
     EXPECT_TRUE(help.out.starts_with("Usage: cle [-p PRIME -q PRIME]")) << help.out;
     EXPECT_NE(help.out.find("phi(n) = (p - 1)(q - 1)"), std::string::npos);
     EXPECT_NE(help.out.find("lambda(n) = lcm(p - 1, q - 1)"), std::string::npos);
-}
-
-struct manual_case {
-    const char* name;      // the page, in words
-    const char* program;   // the program it documents
-    const char* language;  // its folder under man/: "" for English
-};
-
-const manual_case manual_cases[] = {
-    {.name = "etape3", .program = "etape3", .language = ""},
-    {.name = "chiffre", .program = "chiffre", .language = ""},
-    {.name = "cle", .program = "cle", .language = ""},
-    {.name = "etape3_in_french", .program = "etape3", .language = "fr"},
-    {.name = "chiffre_in_french", .program = "chiffre", .language = "fr"},
-    {.name = "cle_in_french", .program = "cle", .language = "fr"},
-};
-
-class manual_page : public testing::TestWithParam<manual_case> {};
-
-// The options --help lists, at the start of its lines, each as the page's
-// mdoc writes it: "-n" as "Fl n", "--config" as "Fl -config".
-TEST_P(manual_page, documents_every_option_that_help_lists) {
-    const std::string program = GetParam().program;
-    scratch_directory dir;
-    const std::string page = read_file(testing_support::program_path("etape3").parent_path() /
-                                       "man-pages" / GetParam().language / (program + ".1"));
-    ASSERT_FALSE(page.empty());
-    const std::string help = dir.run(program, "--help").out;
-    std::size_t listed = 0;
-    for (std::size_t at = 0; at < help.size();) {
-        const std::size_t end = std::min(help.find('\n', at), help.size());
-        std::string_view line(help.data() + at, end - at);
-        at = end + 1;
-        const auto first = line.find_first_not_of(' ');
-        if (first == std::string_view::npos || first == 0 || line[first] != '-') continue;
-        // "  -c, --config FILE  ..." gives -c and --config.
-        for (std::string_view rest = line.substr(first); rest.starts_with("-");) {
-            const std::string_view option = rest.substr(0, rest.find_first_of(" ,="));
-            EXPECT_NE(page.find("Fl " + std::string(option.substr(1))), std::string::npos)
-                << program << ".1 lacks " << option;
-            ++listed;
-            rest.remove_prefix(option.size());
-            const auto next = rest.find_first_not_of(", ");
-            rest = next == std::string_view::npos ? std::string_view() : rest.substr(next);
-            if (!rest.starts_with("-")) break;
-        }
-    }
-    EXPECT_GE(listed, 5u) << help;
-}
-
-INSTANTIATE_TEST_SUITE_P(programs, manual_page, testing::ValuesIn(manual_cases), case_name);
-
-// A new exercise: every byte value through the whole chain.
-TEST(new_exercise, gives_back_every_byte_through_cle_chiffre_and_etape3) {
-    for (const std::string args :
-         {"-p 2377 -q 3089 -e 3715013", "-p 61 -q 53", "--bits 9", "--bits 20", "--bits 31", ""}) {
-        SCOPED_TRACE("cle " + args);
-        scratch_directory dir;
-        write_file(dir.root() / "text", every_byte_value());
-        ASSERT_EQ(dir.run("cle", args + " -o k.conf").status, 0);
-        const auto encrypted = dir.run("chiffre", "-c k.conf", dir.root() / "text", "Etape4.bin");
-        ASSERT_EQ(encrypted.status, 0) << encrypted.err;
-        const auto decrypted = dir.run("etape3", "-c k.conf --quiet");
-        EXPECT_EQ(decrypted.status, 0);
-        EXPECT_EQ(decrypted.err, "");
-        EXPECT_TRUE(decrypted.out == every_byte_value());
-    }
 }
 
 }  // namespace

@@ -1,0 +1,68 @@
+// The man pages, English and French, against what the programs say.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "case_name.hpp"
+#include "program_runner.hpp"
+
+namespace {
+
+using testing_support::case_name;
+using testing_support::PrintTo;
+using testing_support::read_file;
+using testing_support::scratch_directory;
+
+struct manual_case {
+    const char* name;      // the page, in words
+    const char* program;   // the program it documents
+    const char* language;  // its folder under man/: "" for English
+};
+
+const manual_case manual_cases[] = {
+    {.name = "etape3", .program = "etape3", .language = ""},
+    {.name = "chiffre", .program = "chiffre", .language = ""},
+    {.name = "cle", .program = "cle", .language = ""},
+    {.name = "etape3_in_french", .program = "etape3", .language = "fr"},
+    {.name = "chiffre_in_french", .program = "chiffre", .language = "fr"},
+    {.name = "cle_in_french", .program = "cle", .language = "fr"},
+};
+
+class manual_page : public testing::TestWithParam<manual_case> {};
+
+// The options --help lists, at the start of its lines, each as the page's
+// mdoc writes it: "-n" as "Fl n", "--config" as "Fl -config".
+TEST_P(manual_page, documents_every_option_that_help_lists) {
+    const std::string program = GetParam().program;
+    scratch_directory dir;
+    const std::string page = read_file(testing_support::program_path("etape3").parent_path() /
+                                       "man-pages" / GetParam().language / (program + ".1"));
+    ASSERT_FALSE(page.empty());
+    const std::string help = dir.run(program, "--help").out;
+    std::size_t listed = 0;
+    for (std::size_t at = 0; at < help.size();) {
+        const std::size_t end = std::min(help.find('\n', at), help.size());
+        std::string_view line(help.data() + at, end - at);
+        at = end + 1;
+        const auto first = line.find_first_not_of(' ');
+        if (first == std::string_view::npos || first == 0 || line[first] != '-') continue;
+        // "  -c, --config FILE  ..." gives -c and --config.
+        for (std::string_view rest = line.substr(first); rest.starts_with("-");) {
+            const std::string_view option = rest.substr(0, rest.find_first_of(" ,="));
+            EXPECT_NE(page.find("Fl " + std::string(option.substr(1))), std::string::npos)
+                << program << ".1 lacks " << option;
+            ++listed;
+            rest.remove_prefix(option.size());
+            const auto next = rest.find_first_not_of(", ");
+            rest = next == std::string_view::npos ? std::string_view() : rest.substr(next);
+            if (!rest.starts_with("-")) break;
+        }
+    }
+    EXPECT_GE(listed, 5u) << help;
+}
+
+INSTANTIATE_TEST_SUITE_P(programs, manual_page, testing::ValuesIn(manual_cases), case_name);
+
+}  // namespace
