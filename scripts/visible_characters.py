@@ -5,7 +5,15 @@ a letter, mark, number, punctuation or symbol, and not one of Unicode's
 default-ignorable code points (invisible by definition: variation
 selectors, fillers, joiners). Spaces other than U+0020, format and control
 characters, separators, private-use, surrogate and unassigned code points
-are not. Run it again when Python's Unicode version moves on."""
+are not. Run it again when Python's Unicode version moves on.
+
+Why a generated table: a character's category is Unicode's data for that
+code point, and no shorter rule gives it. A rule by blocks or by ranges of
+scripts, the other candidate, lets through the unassigned code points and
+the invisible ones scattered inside them, which are what a message must
+never show as themselves; the C library's iswprint() depends on the
+locale and its Unicode version, and the programs must say the same
+everywhere. The table is about 700 ranges, searched by halves."""
 import sys
 import unicodedata
 

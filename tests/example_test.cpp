@@ -64,7 +64,7 @@ const excerpt_case excerpt_cases[] = {
      .language = "fr_FR.UTF-8"},
     {.name = "lisezmoi_explains_the_tenth_record",
      .document = "LISEZMOI.md",
-     .block = 3,
+     .block = 2,
      .args = "--explain",
      .language = "fr_FR.UTF-8"},
 };

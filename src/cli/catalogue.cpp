@@ -36,6 +36,11 @@ std::string_view folded_letter(char32_t letter) {
 // Appends the folding of text at out, which has room for it; returns the end.
 char* fold_into(std::string_view text, char* out) {
     while (!text.empty()) {
+        if (static_cast<unsigned char>(text.front()) < 0x80) {
+            *out++ = text.front();
+            text.remove_prefix(1);
+            continue;
+        }
         const auto c = decode_utf8(text);
         const std::string_view ascii = !c                ? "?"
                                        : c->value < 0x80 ? text.substr(0, 1)
