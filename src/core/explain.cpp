@@ -37,11 +37,9 @@ std::string binary(std::int64_t d) {
     return out.empty() ? "0" : out;
 }
 
-// Characters on a terminal, counted by their UTF-8 lead bytes, for aligning.
+// Characters on a terminal, one a letter, for aligning.
 std::size_t width(std::string_view text) {
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
+    return letter_count(text);
 }
 
 void pad(std::string& out, std::string_view text, std::size_t to) {

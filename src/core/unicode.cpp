@@ -46,6 +46,13 @@ std::size_t without_cut_letter(std::string_view text) {
     return text.size();
 }
 
+std::size_t letter_count(std::string_view text) {
+    std::size_t letters = 0;
+    for (const char c : text)
+        letters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return letters;
+}
+
 void append_utf8(std::string& out, char32_t c) {
     const auto byte = [&out](char32_t bits) { out += static_cast<char>(bits); };
     if (c < 0x80) {

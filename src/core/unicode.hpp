@@ -27,6 +27,9 @@ std::size_t utf8_sequence_length(unsigned char lead);
 // bytes that can be written now, the rest waiting for the letter's end.
 std::size_t without_cut_letter(std::string_view text);
 
+// The letters of UTF-8 text, counted by the bytes that start them.
+std::size_t letter_count(std::string_view text);
+
 void append_utf8(std::string& out, char32_t c);
 
 // UTF-16 code units as UTF-8, or nothing at an unpaired surrogate.
