@@ -56,7 +56,8 @@ key_made key_from_primes(std::int64_t p, std::int64_t q, std::optional<std::int6
     if (p > modulus_max / q) return key_refusal{.problem = key_problem::product_above_max};
     if (p == q) return key_refusal{.problem = key_problem::same_primes, .number = p};
     const std::int64_t phi = (p - 1) * (q - 1);
-    key_pair k{p, q, p * q, phi, phi / gcd(p - 1, q - 1), 0, 0};
+    key_pair k{
+        .p = p, .q = q, .n = p * q, .phi = phi, .lambda = phi / gcd(p - 1, q - 1), .e = 0, .d = 0};
     // chiffre needs n >= modulus_min_for_bytes, so that every byte value comes back.
     if (k.n < modulus_min_for_bytes)
         return key_refusal{.problem = key_problem::product_below_min, .number = k.n};

@@ -1,5 +1,6 @@
 #include "cle_options.hpp"
 
+#include "input_file.hpp"
 #include "limits.hpp"
 #include "messages.hpp"
 
@@ -93,14 +94,35 @@ std::string help() {
 
 const program_spec cle_program{.name = "cle", .usage = help, .options = options};
 
+// The rules between options, in the order they are told.
 outcome<cle_settings> cle_settings_of(const values& all) {
+    const auto output = all.text(output_option), students = all.text(students_option);
+    const bool key_to_file = output && !is_standard_stream(*output);
+    if (students && (is_standard_stream(*students) || (key_to_file && *students == *output))) {
+        return failure{exit_usage,
+                       std::string(tr("--students needs a file of its own, apart from the key's: "
+                                      "the students must not get p, q and e"))};
+    }
+    const auto p = all.integer(p_option), q = all.integer(q_option);
+    const auto bits = all.integer(bits_option);
+    if (p.has_value() != q.has_value()) {
+        return failure{exit_usage,
+                       std::string(p ? tr("-p is given without -q: give both primes, or neither "
+                                          "for random ones")
+                                     : tr("-q is given without -p: give both primes, or neither "
+                                          "for random ones"))};
+    }
+    if (p && bits) {
+        return failure{exit_usage, std::string(tr("--bits is for random primes: give -p and -q, "
+                                                  "or --bits, not both"))};
+    }
     return cle_settings{
-        .p = all.integer(p_option),
-        .q = all.integer(q_option),
+        .p = p,
+        .q = q,
         .e = all.integer(e_option),
-        .bits = all.integer(bits_option),
-        .output = all.text(output_option),
-        .students = all.text(students_option),
+        .bits = bits,
+        .output = output,
+        .students = students,
         .modulo = all.flag(lambda_option) ? private_modulo::lambda : private_modulo::phi};
 }
 

@@ -15,9 +15,9 @@ extern const program_spec cle_program;
 
 // What cle was asked for; it checks the numbers against one another itself.
 struct cle_settings {
-    std::optional<std::int64_t> p, q;     // the primes, or nothing for random ones
+    std::optional<std::int64_t> p, q;     // both primes, or neither for random ones
     std::optional<std::int64_t> e;        // the public exponent, or nothing for the default
-    std::optional<std::int64_t> bits;     // the size of n from random primes
+    std::optional<std::int64_t> bits;     // the size of n from random primes, without p and q
     std::optional<std::string> output;    // a new file, or "-"; nothing for standard output
     std::optional<std::string> students;  // a new file for n and d alone
     private_modulo modulo = private_modulo::phi;

@@ -122,27 +122,14 @@ failure refused(const key_refusal& why, int random_error) {
 }
 
 outcome<key_pair> chosen_key(const cle_settings& settings) {
-    const auto& [p, q, e, bits, output, students, modulo] = settings;
-    if (p.has_value() != q.has_value()) {
-        return failure{exit_usage,
-                       std::string(p ? tr("-p is given without -q: give both primes, or neither "
-                                          "for random ones")
-                                     : tr("-q is given without -p: give both primes, or neither "
-                                          "for random ones"))};
-    }
-    if (p) {
-        if (bits) {
-            return failure{exit_usage,
-                           std::string(tr("--bits is for random primes: give -p and -q, or "
-                                          "--bits, not both"))};
-        }
-        const key_made k = key_from_primes(*p, *q, e, modulo);
+    if (settings.p) {
+        const key_made k = key_from_primes(*settings.p, *settings.q, settings.e, settings.modulo);
         if (!k.ok()) return refused(k.error(), 0);
         return k.value();
     }
     system_random random;
-    const key_made k = random_key(static_cast<int>(bits.value_or(random_bits_default)), e,
-                                  std::ref(random), modulo);
+    const key_made k = random_key(static_cast<int>(settings.bits.value_or(random_bits_default)),
+                                  settings.e, std::ref(random), settings.modulo);
     if (!k.ok()) return refused(k.error(), random.error());
     return k.value();
 }
@@ -164,13 +151,6 @@ bool to_standard_output(const std::optional<std::string>& output) {
 }
 
 result make_key(const cle_settings& settings) {
-    if (settings.students &&
-        (is_standard_stream(*settings.students) ||
-         (!to_standard_output(settings.output) && *settings.students == *settings.output))) {
-        return failure{exit_usage,
-                       std::string(tr("--students needs a file of its own, apart from the key's: "
-                                      "the students must not get p, q and e"))};
-    }
     const auto k = chosen_key(settings);
     if (!k.ok()) return k.error();
     // Both files are written before either is named, and the key's is named
