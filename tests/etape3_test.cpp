@@ -669,7 +669,8 @@ TEST(etape3, explains_each_record_and_shows_a_letter_cut_over_two_records) {
     EXPECT_EQ(got.err, "");
     for (const char* part :
          {"Record 1: c = ", "d = 40973 = 1010000000001101 in binary, n = 7342553",
-          "     1    1  1 * ", "m = 195: the byte 0xC3, the first byte of a letter in UTF-8",
+          "     1    1  2^0   20486  c^2 = ",
+          "m = 195: the byte 0xC3, the first byte of a letter in UTF-8",
           "Record 2: ", "m = 169: the byte 0xA9, the last byte of the letter '\xC3\xA9' U+00E9",
           "Record 3: ", "m = 10: the byte '\\n'"}) {
         EXPECT_NE(got.out.find(part), std::string::npos) << "no " << part << " in\n" << got.out;
@@ -680,7 +681,49 @@ TEST(etape3, explains_each_record_and_shows_a_letter_cut_over_two_records) {
     for (std::size_t at = 0; (at = trace.find("nb = ", at)) != std::string::npos;) {
         at += 5;
         const std::string nb = trace.substr(at, trace.find(',', at) - at);
-        EXPECT_NE(got.out.find("mod n = " + nb), std::string::npos) << nb;
+        EXPECT_NE(got.out.find("= " + nb + " "), std::string::npos) << nb;
+    }
+}
+
+// The lesson reads nothing: no Etape4.bin, and a settings file that would
+// be refused is not even read.
+TEST(etape3, explains_the_lesson_without_any_file_in_each_language) {
+    scratch_directory dir;
+    write_file(dir.work() / "etape3.conf", "n = broken\n");
+    for (const auto& [language, parts] :
+         {std::pair<const char*, std::vector<std::string>>{
+              "C.UTF-8",
+              {"How to read it: ", "Record 1: c = 3, d = 5 = 101 in binary, n = 100",
+               "  3    1  2^2  0  c^8 = 61 (never used)  c^5 = 3 * 81 mod n = 43\n",
+               "m = 43: the byte '+'", "Work: 3 squarings and 2 multiplications"}},
+          {"fr_FR.UTF-8",
+           {"Comment lire : ", "Enregistrement 1 : c = 3, d = 5 = 101 en binaire, n = 100",
+            "c^8 = 61 (jamais utilis\xC3\xA9)", "m = 43 : l'octet '+'",
+            "Travail : 3 \xC3\xA9l\xC3\xA9vations au carr\xC3\xA9 et 2 multiplications"}}}) {
+        SCOPED_TRACE(language);
+        const testing_support::scoped_environment locale("LC_ALL", language);
+        for (const char* args : {"--lesson", "--explain --lesson"}) {
+            const auto got = dir.run("etape3", args);
+            EXPECT_EQ(got.status, 0) << args;
+            EXPECT_EQ(got.err, "") << args;
+            for (const std::string& part : parts)
+                EXPECT_NE(got.out.find(part), std::string::npos) << "no " << part << " in\n"
+                                                                 << got.out;
+        }
+    }
+}
+
+TEST(etape3, refuses_a_lesson_with_anything_it_would_not_use) {
+    scratch_directory dir;
+    for (const char* args : {"--lesson -n 7342553", "--lesson -d 3", "--lesson -c k.conf",
+                             "--lesson -q", "--lesson Etape4.bin", "--lesson -"}) {
+        const auto got = dir.run("etape3", args);
+        EXPECT_EQ(got.status, 2) << args;
+        EXPECT_EQ(got.out, "") << args;
+        EXPECT_EQ(got.err,
+                  "etape3: --lesson explains 3^5 mod 100 by itself: give it alone, without a key, "
+                  "a settings file, a file or --quiet\n")
+            << args;
     }
 }
 

@@ -19,17 +19,23 @@ using testing_support::PrintTo;
 etape3::explain_words words() {
     return {.header = "HEADER",
             .record = "Record {0}: c = {1}, d = {2} = {3}, n = {4}",
+            .not_ciphertext = "NOT OF THE KEY",
             .step = "step",
             .bit = "bit",
             .unchanged = "{0} (unchanged)",
+            .unused = "{0} (unused)",
             .plaintext = "m = {0}: {1}",
             .not_byte = "m = {0}, not a byte: {1}",
+            .cost = "{0} squarings, {1} multiplications, d - 1 = {2}",
             .letter_starts = "{0} starts",
             .letter_continues = "{0} continues",
             .letter_ends = "{0} ends {1}"};
 }
 
-TEST(explainer, shows_each_step_with_its_bit_and_the_values_before_and_after) {
+// 3^5 mod 100: the columns in the trace's order, the bit each step reads
+// with its weight, the powers of c that nb and resultat hold, the last
+// square marked unused, and the work done.
+TEST(explainer, shows_each_step_with_its_bit_its_weight_and_the_powers_of_c) {
     etape3::explainer explain(words(), 100, 5, true);
     std::string out;
     EXPECT_EQ(explain.record(3, out), 43);
@@ -37,14 +43,29 @@ TEST(explainer, shows_each_step_with_its_bit_and_the_values_before_and_after) {
               "HEADER\n"
               "\n"
               "Record 1: c = 3, d = 5 = 101, n = 100\n"
-              "  step  bit  resultat           nb               d\n"
-              "     1    1  1 * 3 mod n = 3    3^2 mod n = 9    2\n"
-              "     2    0  3 (unchanged)      9^2 mod n = 81   1\n"
-              "     3    1  3 * 81 mod n = 43  81^2 mod n = 61  0\n"
-              "  m = 43: '+'\n");
+              "  step  bit  2^k  d  nb                 resultat\n"
+              "     1    1  2^0  2  c^2 = 9            c^1 = 1 * 3 mod n = 3\n"
+              "     2    0  2^1  1  c^4 = 81           c^1 = 3 (unchanged)\n"
+              "     3    1  2^2  0  c^8 = 61 (unused)  c^5 = 3 * 81 mod n = 43\n"
+              "  m = 43: '+'\n"
+              "  3 squarings, 2 multiplications, d - 1 = 4\n");
     out.clear();
     explain.record(3, out);
     EXPECT_TRUE(out.starts_with("\nRecord 2: c = 3,")) << "the header comes once: " << out;
+}
+
+// resultat gathers c to the bits read so far: 1, 5, 13, then 13 + 8192
+// and 8205 + 32768 = 40973 = d, from 5 multiplications and 16 squarings.
+TEST(explainer, builds_d_from_its_bits_read_from_the_right) {
+    etape3::explainer explain(words(), 7342553, 40973, true);
+    std::string out;
+    EXPECT_EQ(explain.record(2063657, out), 66);
+    for (const char* exponent :
+         {"c^1 = 1 * 2063657", "c^5 = 2063657 * 3507958", "c^13 = 830775 * 2944308",
+          "c^8205 = 3427598 * 1343544", "c^40973 = 4309113 * 871979 mod n = 66",
+          "c^65536 = 3985632 (unused)", "  16    1  2^15",
+          "16 squarings, 5 multiplications, d - 1 = 40972"})
+        EXPECT_NE(out.find(exponent), std::string::npos) << exponent << " in\n" << out;
 }
 
 // d's digits read from the highest: 6 is 110, which reads 011 backwards.
@@ -59,15 +80,38 @@ TEST(explainer, writes_d_in_binary_from_its_highest_bit) {
     }
 }
 
-TEST(explainer, tells_a_result_that_is_not_a_byte_and_keeps_the_wrapping_products) {
+// A wrong key's result is told as such, its low byte by itself, never as a
+// byte of a letter; a record the key did not make is said to be one, and
+// its wrapping products are shown as they are, without powers of c.
+TEST(explainer, tells_a_result_that_is_not_a_byte_and_a_record_the_key_did_not_make) {
     etape3::explainer explain(words(), 3037000500, 1, true);
     std::string out;
     EXPECT_EQ(explain.record(321, out), 321);
     EXPECT_NE(out.find("m = 321, not a byte: 'A'"), std::string::npos) << out;
+    EXPECT_EQ(out.find("NOT OF THE KEY"), std::string::npos) << out;
+    out.clear();
+    EXPECT_EQ(explain.record(0xC3 + 256, out), 0xC3 + 256);
+    EXPECT_NE(out.find("m = 451, not a byte: 0xC3\n"), std::string::npos) << out;
     out.clear();
     // 2^32 squared is 2^64, which wraps to 0 before the remainder.
     explain.record(std::int64_t{1} << 32, out);
+    EXPECT_NE(out.find("NOT OF THE KEY"), std::string::npos) << out;
     EXPECT_NE(out.find("4294967296^2 mod n = 0"), std::string::npos) << out;
+    EXPECT_EQ(out.find("c^"), std::string::npos) << out;
+    out.clear();
+    etape3::explainer negative(words(), 7342553, 3, true);
+    negative.record(-2, out);
+    EXPECT_NE(out.find("NOT OF THE KEY"), std::string::npos) << out;
+}
+
+// A letter begun is given up by a result that is not a byte, so that the
+// next byte is not taken for its end.
+TEST(byte_shower, gives_up_a_letter_at_a_byte_shown_alone) {
+    const etape3::explain_words w = words();
+    etape3::byte_shower shower(w, true);
+    EXPECT_EQ(shower.show(0xC3), "0xC3 starts");
+    EXPECT_EQ(shower.show_alone(0xA9), "0xA9");
+    EXPECT_EQ(shower.show(0xA9), "0xA9");
 }
 
 struct shown_case {

@@ -70,6 +70,11 @@ outcome<values> configure(const program_spec& program, const command_line& given
 }
 
 outcome<values> configure(const program_spec& program, const command_line& given_options) {
+    const auto& given = given_options.options;
+    if (std::any_of(given.begin(), given.end(),
+                    [](const given_value& g) { return g.what->needs_no_settings; })) {
+        return values(given, given_options.operands);
+    }
     if (!has_settings_file(program)) return configure(program, given_options, std::nullopt, "");
     const auto named =
         std::find_if(given_options.options.begin(), given_options.options.end(),

@@ -23,7 +23,8 @@ outcome<values> configure(const program_spec& program, const command_line& given
                           std::string_view file_name);
 
 // The same, reading the settings file that the options name, or the default
-// one when it exists (when the program has settings at all).
+// one when it exists (when the program has settings at all). An option that
+// needs no settings, given, gives the values of the command line alone.
 outcome<values> configure(const program_spec& program, const command_line& given_options);
 
 }  // namespace etape3

@@ -10,18 +10,26 @@ explain_words explanation_words() {
     return {
         .header = std::string(
             tr("How to read it: each record holds the ciphertext c of one byte, and\n"
-               "m = c^d mod n gives the byte back, by square-and-multiply. d is read in\n"
-               "binary, from its lowest bit, one bit a step. At a bit 1, resultat becomes\n"
-               "resultat * nb mod n; at a bit 0 it stays. Then nb becomes nb^2 mod n, and d\n"
-               "loses that bit. Each row shows resultat, nb and d after its step: the\n"
-               "numbers of the trace line \"d = ..., nb = ..., resultat = ...\". Products\n"
-               "are 64-bit integers, which wrap when c is not below n.")),
+               "m = c^d mod n gives the byte back. Square-and-multiply reads the binary\n"
+               "digits of d from the right, one a step, each worth 2^k. At every step nb\n"
+               "is squared, so that it goes through c^1, c^2, c^4, c^8 ...; where the\n"
+               "digit is 1, resultat is multiplied by nb, so that it is c to the power\n"
+               "of the digits read so far, until it is c^d. Each row shows d, nb and\n"
+               "resultat after its step, as the trace line \"d = ..., nb = ...,\n"
+               "resultat = ...\" does.")),
         .record = std::string(tr("Record {0}: c = {1}, d = {2} = {3} in binary, n = {4}")),
+        .not_ciphertext = std::string(
+            tr("This c is negative or not below n, so no byte encrypted with this key gives it: "
+               "its products are 64-bit integers, which wrap, and m is not c^d mod n.")),
         .step = std::string(tr("step")),
         .bit = std::string(tr("bit")),
         .unchanged = std::string(tr("{0} (unchanged)")),
+        .unused = std::string(tr("{0} (never used)")),
         .plaintext = std::string(tr("m = {0}: the byte {1}")),
-        .not_byte = std::string(tr("m = {0} is not a byte: its low byte {1} is written")),
+        .not_byte =
+            std::string(tr("m = {0} is not a byte: is d right? Its low byte {1} is written")),
+        .cost = std::string(tr("Work: {0} squarings and {1} multiplications, where multiplying "
+                               "by c over and over would take d - 1 = {2}.")),
         .letter_starts = std::string(tr("{0}, the first byte of a letter in UTF-8")),
         .letter_continues = std::string(tr("{0}, a byte inside a letter in UTF-8")),
         .letter_ends = std::string(tr("{0}, the last byte of the letter {1}")),

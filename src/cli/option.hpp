@@ -33,6 +33,9 @@ struct option {
     bool on_command_line = true;
     bool in_settings_file = false;     // also a line "name = value" of the settings file
     bool names_settings_file = false;  // its value is the settings file to read
+    // Given, the program needs no settings: the settings file is not read and
+    // nothing is required (etape3 --lesson), as for --help.
+    bool needs_no_settings = false;
 };
 
 struct program_spec {

@@ -107,60 +107,104 @@ std::string byte_shower::show(unsigned char byte) {
     return fill(words_.letter_ends, {hex(byte), shown});
 }
 
+std::string byte_shower::show_alone(unsigned char byte) {
+    have_ = need_ = 0;
+    return byte < 0x80 ? ascii(byte) : hex(byte);
+}
+
 std::int64_t explainer::record(std::int64_t ciphertext, std::string& out) {
     if (number_++ == 0) out.append(words_.header).append("\n");
     out += '\n';
     out += fill(words_.record, {std::to_string(number_), std::to_string(ciphertext),
                                 std::to_string(d_), binary(d_), std::to_string(n_)});
     out += '\n';
+    // A ciphertext of the key is below n: its squares and products are then
+    // powers of c modulo n. Any other is computed as it is, and wraps.
+    const bool of_the_key = ciphertext >= 0 && ciphertext < n_;
+    if (!of_the_key) out.append("  ").append(words_.not_ciphertext).append("\n");
 
     struct step {
-        std::string bit, resultat, nb, d;
+        std::string bit, weight, d, nb, resultat;
     };
     std::vector<step> steps;
     std::int64_t nb_before = ciphertext, resultat_before = 1, d_before = d_;
+    std::uint64_t read = 0;  // the value of the bits of d read so far
+    int k = 0;               // the weight of the bit a step reads is 2^k
+    const auto power = [](std::string_view exponent, const std::string& value) {
+        return "c^" + std::string(exponent) + " = " + value;
+    };
     const auto trace = [&](std::int64_t d, std::int64_t nb, std::int64_t resultat) {
         const bool multiplied = d_before % 2 == 1;
-        steps.push_back(
-            {multiplied ? "1" : "0",
-             multiplied ? std::to_string(resultat_before) + " * " + std::to_string(nb_before) +
-                              " mod n = " + std::to_string(resultat)
-                        : fill(words_.unchanged, {std::to_string(resultat)}),
-             std::to_string(nb_before) + "^2 mod n = " + std::to_string(nb), std::to_string(d)});
-        nb_before = nb, resultat_before = resultat, d_before = d;
+        if (multiplied) read |= std::uint64_t{1} << k;
+        step s{.bit = multiplied ? "1" : "0",
+               .weight = "2^" + std::to_string(k),
+               .d = std::to_string(d),
+               .nb = {},
+               .resultat = {}};
+        if (of_the_key) {
+            s.nb = power(std::to_string(std::uint64_t{1} << (k + 1)), std::to_string(nb));
+            s.resultat = power(std::to_string(read),
+                               multiplied ? std::to_string(resultat_before) + " * " +
+                                                std::to_string(nb_before) +
+                                                " mod n = " + std::to_string(resultat)
+                                          : fill(words_.unchanged, {std::to_string(resultat)}));
+        } else {
+            s.nb = std::to_string(nb_before) + "^2 mod n = " + std::to_string(nb);
+            s.resultat = multiplied
+                             ? std::to_string(resultat_before) + " * " + std::to_string(nb_before) +
+                                   " mod n = " + std::to_string(resultat)
+                             : fill(words_.unchanged, {std::to_string(resultat)});
+        }
+        steps.push_back(std::move(s));
+        nb_before = nb, resultat_before = resultat, d_before = d, ++k;
     };
     const std::int64_t m = calculmodulo(ciphertext, d_, modulus(n_), trace);
+    // The last square is made, as the trace shows it, but nothing reads it.
+    if (!steps.empty()) steps.back().nb = fill(words_.unused, {steps.back().nb});
 
-    std::size_t widths[] = {width(words_.step), width(words_.bit), width("resultat"), width("nb"),
-                            width("d")};
+    std::size_t widths[] = {width(words_.step), width(words_.bit), width("2^k"),
+                            width("d"),         width("nb"),       width("resultat")};
     widths[0] = std::max(widths[0], std::to_string(steps.size()).size());
     for (const step& s : steps) {
-        widths[2] = std::max(widths[2], width(s.resultat));
-        widths[3] = std::max(widths[3], width(s.nb));
+        widths[2] = std::max(widths[2], width(s.weight));
+        widths[3] = std::max(widths[3], width(s.d));
+        widths[4] = std::max(widths[4], width(s.nb));
     }
-    const auto row = [&](std::string_view number, std::string_view bit, std::string_view resultat,
-                         std::string_view nb, std::string_view d) {
+    const auto row = [&](std::string_view number, std::string_view bit, std::string_view weight,
+                         std::string_view d, std::string_view nb, std::string_view resultat) {
         out += "  ";
         pad_left(out, number, widths[0]);
         out += "  ";
         pad_left(out, bit, widths[1]);
         out += "  ";
-        pad(out, resultat, widths[2]);
+        pad(out, weight, widths[2]);
         out += "  ";
-        pad(out, nb, widths[3]);
+        pad(out, d, widths[3]);
         out += "  ";
-        out += d;
+        pad(out, nb, widths[4]);
+        out += "  ";
+        out += resultat;
         out += "\n";
     };
-    row(words_.step, words_.bit, "resultat", "nb", "d");
+    row(words_.step, words_.bit, "2^k", "d", "nb", "resultat");
     for (std::size_t i = 0; i < steps.size(); ++i)
-        row(std::to_string(i + 1), steps[i].bit, steps[i].resultat, steps[i].nb, steps[i].d);
+        row(std::to_string(i + 1), steps[i].bit, steps[i].weight, steps[i].d, steps[i].nb,
+            steps[i].resultat);
 
     const auto low = static_cast<unsigned char>(m & 0xFF);
-    const std::string shown = shower_.show(low);
-    const bool byte = m >= 0 && m <= 255;
     out += "  ";
-    out += fill(byte ? words_.plaintext : words_.not_byte, {std::to_string(m), shown});
+    if (m >= 0 && m <= 255) {
+        out += fill(words_.plaintext, {std::to_string(m), shower_.show(low)});
+    } else {
+        // A wrong key: its low byte is written, and is no part of a letter.
+        out += fill(words_.not_byte, {std::to_string(m), shower_.show_alone(low)});
+    }
+    out += '\n';
+    const auto multiplications =
+        std::count_if(steps.begin(), steps.end(), [](const step& s) { return s.bit == "1"; });
+    out += "  ";
+    out += fill(words_.cost, {std::to_string(steps.size()), std::to_string(multiplications),
+                              std::to_string(d_ - 1)});
     out += '\n';
     return m;
 }

@@ -1,6 +1,7 @@
 // The decryption of a record written for a person to follow: each step of
-// square-and-multiply with the bit of d it reads and what it did, then the
-// plaintext and its byte shown visibly.
+// square-and-multiply with the bit of d it reads, its weight, and the
+// powers of c that nb and resultat hold after it, then the plaintext, its
+// byte shown visibly, and the work the method did.
 #pragma once
 
 #include <cstdint>
@@ -17,11 +18,14 @@ namespace etape3 {
 struct explain_words {
     std::string header;            // once, before the first record
     std::string record;            // {0} its number, {1} c, {2} d, {3} d in binary, {4} n
+    std::string not_ciphertext;    // under a record whose c is negative or not below n
     std::string step;              // the heading of the steps' column
     std::string bit;               // the heading of the bits' column
     std::string unchanged;         // {0} resultat, kept at a bit 0
+    std::string unused;            // {0} the last square, which nothing reads
     std::string plaintext;         // {0} m, {1} its byte shown
     std::string not_byte;          // {0} m, {1} its low byte shown
+    std::string cost;              // {0} squarings, {1} multiplications, {2} d - 1
     std::string letter_starts;     // {0} the byte, first of a UTF-8 letter
     std::string letter_continues;  // {0} the byte, inside a UTF-8 letter
     std::string letter_ends;       // {0} the byte, {1} the letter it ends
@@ -35,6 +39,9 @@ class byte_shower {
   public:
     byte_shower(const explain_words& words, bool utf8) : words_(words), utf8_(utf8) {}
     std::string show(unsigned char byte);
+    // A byte that is no part of a letter (the low byte of a result that is
+    // not a byte): shown by itself, and any letter begun is given up.
+    std::string show_alone(unsigned char byte);
 
   private:
     const explain_words& words_;

@@ -1,5 +1,8 @@
 #include "etape3_options.hpp"
 
+#include <algorithm>
+#include <iterator>
+
 #include "input_file.hpp"
 #include "messages.hpp"
 #include "shared_options.hpp"
@@ -13,11 +16,14 @@ constexpr option d_option = exponent_option("d", 'd', translatable("the exponent
 constexpr option e_setting = other_programs_setting("e", translatable("the public exponent e"));
 constexpr option quiet_option{.name = "quiet", .letter = 'q', .long_name = "quiet"};
 constexpr option explain_option{.name = "explain", .long_name = "explain"};
+constexpr option lesson_option{.name = "lesson", .long_name = "lesson", .needs_no_settings = true};
 constexpr const option* options[] = {
-    &n_option, &d_option, &e_setting, &settings_file_option, &quiet_option, &explain_option};
+    &n_option,     &d_option,       &e_setting,    &settings_file_option,
+    &quiet_option, &explain_option, &lesson_option};
 
 constexpr std::string_view usage = translatable(
     R"(Usage: etape3 [-n MODULUS] [-d EXPONENT] [-c FILE | --config FILE] [-q | --explain] [FILE]
+       etape3 --lesson
        etape3 --help | --version
 
 Decrypts FILE, or Etape4.bin in the current directory, or standard input
@@ -34,7 +40,8 @@ d = 5 = 101 in binary, n = 100) takes three steps and gives 43:
   d = 2, nb = 9, resultat = 3      bit 1: resultat = 1 * 3
   d = 1, nb = 81, resultat = 3     bit 0: resultat unchanged
   d = 0, nb = 61, resultat = 43    bit 1: resultat = 3 * 81 mod 100
---explain shows the same computation step by step, with these words.
+--explain shows the same computation step by step, with these words, and
+--lesson explains this small one without any file.
 
 Options:
   -n MODULUS         the modulus n, from 1 to {n_max}
@@ -42,6 +49,7 @@ Options:
   -c, --config FILE  read the settings from FILE instead of etape3.conf
   -q, --quiet        write the bytes alone, without the trace
       --explain      explain every record step by step, in place of the trace
+      --lesson       explain 3^5 mod 100 step by step, reading no file or key
   -h, --help         show this help and exit
       --version      show the version and exit
   --                 end of the options
@@ -83,6 +91,23 @@ const program_spec etape3_program{
 // configure() has checked every range and that every required value is
 // there, so the key is always one.
 outcome<etape3_settings> etape3_settings_of(const values& all) {
+    if (all.flag(lesson_option)) {
+        const bool alone =
+            std::all_of(std::begin(options), std::end(options), [&all](const option* o) {
+                return o == &lesson_option || o == &explain_option || !all.flag(*o);
+            });
+        if (!alone || !all.operands().empty()) {
+            return failure{exit_usage,
+                           std::string(tr("--lesson explains 3^5 mod 100 by itself: give it "
+                                          "alone, without a key, a settings file, a file or "
+                                          "--quiet"))};
+        }
+        return etape3_settings{.k = *key::from(100, 5),
+                               .mode = output_mode::explain,
+                               .input = std::nullopt,
+                               .settings_from_standard_input = false,
+                               .lesson = true};
+    }
     if (all.flag(quiet_option) && all.flag(explain_option)) {
         return failure{exit_usage,
                        std::string(tr("--quiet and --explain cannot be used together: "

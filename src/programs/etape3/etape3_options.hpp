@@ -21,6 +21,7 @@ struct etape3_settings {
     output_mode mode = output_mode::trace;
     std::optional<std::string> input;  // a file, or "-"; nothing for Etape4.bin
     bool settings_from_standard_input = false;
+    bool lesson = false;  // 3^5 mod 100 explained, with no file read
 };
 
 outcome<etape3_settings> etape3_settings_of(const values& all);

@@ -42,7 +42,18 @@ void warn_of(const record_findings& found, const key& k) {
     }
 }
 
+// The smallest computation with a bit 0 between two 1s, before the
+// student meets 16 steps of 7-digit numbers.
+result explain_lesson(const etape3_settings& settings) {
+    explainer explaining(explanation_words(), settings.k.n().value(), settings.k.d(),
+                         text_is_utf8());
+    std::string text;
+    explaining.record(3, text);
+    return write_standard_output(text);
+}
+
 result decrypt_file(const etape3_settings& settings) {
+    if (settings.lesson) return explain_lesson(settings);
     const auto opened = input_file::open(settings.input.value_or(default_input));
     if (!opened.ok()) return opened.error();
     const input_file& from = opened.value();
