@@ -90,11 +90,16 @@ TEST(etape3, decrypts_the_whole_records_and_warns_of_a_final_partial_one) {
             const auto got = dir.run("etape3", "");
             EXPECT_EQ(got.status, 0);
             EXPECT_EQ(got.out, expected);
-            EXPECT_EQ(got.err, partial == 0 ? ""
-                                            : "etape3: warning: Etape4.bin ends with " +
-                                                  std::to_string(partial) +
-                                                  " byte(s) that do not fill an 8-byte record; "
-                                                  "they were ignored\n");
+            const std::string bytes = std::to_string(partial);
+            EXPECT_EQ(got.err,
+                      whole == 0 && partial == 0
+                          ? "etape3: warning: nothing was decrypted: Etape4.bin is empty\n"
+                      : whole == 0 ? "etape3: warning: nothing was decrypted: Etape4.bin holds " +
+                                         bytes + " byte(s), less than one 8-byte record\n"
+                      : partial == 0
+                          ? ""
+                          : "etape3: warning: Etape4.bin ends with " + bytes +
+                                " byte(s) that do not fill an 8-byte record; they were ignored\n");
         }
     }
 }
@@ -627,6 +632,11 @@ const unread_input_case unread_input_cases[] = {
     {.name = "pipe", .command = "printf x | $E", .warned = true},
     {.name = "regular_file", .command = "$E < Etape4.bin", .warned = true},
     {.name = "null_device", .command = "$E < /dev/null", .warned = false},
+    {.name = "empty_pipe", .command = "true | $E", .warned = false},
+    {.name = "empty_file", .command = ": > ../empty; $E < ../empty", .warned = false},
+    {.name = "file_read_to_its_end",
+     .command = "exec < Etape4.bin; cat > /dev/null; $E",
+     .warned = false},
     {.name = "closed", .command = "$E <&-", .warned = false},
     {.name = "pipe_read_as_the_input", .command = "cat Etape4.bin | $E -", .warned = false},
     {.name = "pipe_read_as_the_settings",

@@ -35,7 +35,9 @@ const refusal_case refusal_cases[] = {
      .args = "",
      .err = "etape3: the modulus n is missing: give -n MODULUS, or a line 'n = MODULUS' in "
             "etape3.conf "
-            "(there is no such file here); n must be from 1 to 3037000500\n"},
+            "(there is no such file here); n must be from 1 to 3037000500"
+            "; this folder holds other settings files (existing.conf): give -c existing.conf, for "
+            "instance\n"},
     {.name = "etape3_no_exponent",
      .program = "etape3",
      .conf = "n = 7342553\n",
@@ -124,12 +126,16 @@ const refusal_case refusal_cases[] = {
      .args = "",
      .err = "chiffre: the modulus n is missing: give -n MODULUS, or a line 'n = MODULUS' in "
             "etape3.conf "
-            "(there is no such file here); n must be from 256 to 3037000500\n"},
+            "(there is no such file here); n must be from 256 to 3037000500"
+            "; this folder holds other settings files (existing.conf): give -c existing.conf, for "
+            "instance\n"},
     {.name = "chiffre_no_exponent",
      .program = "chiffre",
      .args = "-n 7342553",
      .err = "chiffre: the exponent e is missing: give -e EXPONENT, or a line 'e = EXPONENT' in "
-            "etape3.conf (there is no such file here); e must be from 1 to 9223372036854775807\n"},
+            "etape3.conf (there is no such file here); e must be from 1 to 9223372036854775807"
+            "; this folder holds other settings files (existing.conf): give -c existing.conf, for "
+            "instance\n"},
     {.name = "chiffre_modulus_below_a_byte",
      .program = "chiffre",
      .args = "-n 255 -e 3",
@@ -155,7 +161,8 @@ const refusal_case refusal_cases[] = {
     {.name = "chiffre_private_exponent_option",
      .program = "chiffre",
      .args = "-n 7342553 -d 40973",
-     .err = "chiffre: unknown option '-d'\nTry 'chiffre --help' for more information.\n"},
+     .err = "chiffre: unknown option '-d': it is an option of etape3 (the private exponent d, "
+            "which decrypts), not of chiffre\nTry 'chiffre --help' for more information.\n"},
     {.name = "cle_p_without_q",
      .program = "cle",
      .args = "-p 61",
@@ -255,10 +262,15 @@ const refusal_case refusal_cases[] = {
      .err = "cle: e = -99999999999999999999 from option -e is not usable: e must be from 2 to "
             "phi(n) - 1, "
             "and coprime to phi(n) = (p - 1)(q - 1)\n"},
-    {.name = "cle_unknown_option",
+    {.name = "cle_option_of_etape3",
      .program = "cle",
      .args = "-n 3233",
-     .err = "cle: unknown option '-n'\nTry 'cle --help' for more information.\n"},
+     .err = "cle: unknown option '-n': it is an option of etape3 (the modulus n of a key), not "
+            "of cle\nTry 'cle --help' for more information.\n"},
+    {.name = "cle_unknown_option",
+     .program = "cle",
+     .args = "-x 3233",
+     .err = "cle: unknown option '-x'\nTry 'cle --help' for more information.\n"},
 };
 
 class refusals : public testing::TestWithParam<refusal_case> {};

@@ -16,6 +16,46 @@ failure usage_error(const program_spec& program, const std::string& problem) {
             fill(tr("{0}\nTry '{1} --help' for more information."), {problem, program.name})};
 }
 
+// The options of the family's programs, for one given to the wrong one:
+// a student's etape3 -e, a teacher's chiffre -d.
+struct family_option {
+    std::string_view program;
+    char letter;
+    std::string_view long_name;
+    std::string_view meaning;
+};
+
+constexpr family_option family_options[] = {
+    {"etape3", 'n', {}, translatable("the modulus n of a key")},
+    {"etape3", 'c', "config", translatable("the settings file that holds a key")},
+    {"etape3", 'd', {}, translatable("the private exponent d, which decrypts")},
+    {"etape3", 'q', "quiet", translatable("the decrypted bytes alone, without the trace")},
+    {"etape3", 0, "explain", translatable("the decryption explained step by step")},
+    {"etape3", 0, "lesson", translatable("a small decryption explained step by step")},
+    {"chiffre", 'e', {}, translatable("the public exponent e, which encrypts")},
+    {"chiffre", 'o', {}, translatable("the file that the records go to")},
+    {"cle", 'p', {}, translatable("a prime of a new key")},
+    {"cle", 0, "bits", translatable("the size of a new key")},
+    {"cle", 0, "lambda", translatable("d modulo lambda(n), for a new key")},
+    {"cle", 0, "students", translatable("the students' file of a new key")},
+};
+
+// Why an option that `program` does not take is refused, when another
+// program of the family takes it.
+std::optional<failure> other_programs(const program_spec& program, char letter,
+                                      std::string_view long_name, const std::string& shown) {
+    for (const family_option& f : family_options) {
+        if (f.program == program.name) continue;
+        if ((letter != 0 && f.letter == letter) ||
+            (!long_name.empty() && f.long_name == long_name)) {
+            return usage_error(program, fill(tr("unknown option {0}: it is an option of {1} "
+                                                "({2}), not of {3}"),
+                                             {shown, f.program, tr(f.meaning), program.name}));
+        }
+    }
+    return std::nullopt;
+}
+
 // What a long option names: an option of the table, or --help or --version.
 struct long_option {
     std::string_view name;
@@ -62,6 +102,9 @@ outcome<long_option> find_long(const program_spec& program, std::string_view typ
     }
     if (starting.size() == 1) return starting.front();
     const std::string shown = quoted("--" + std::string(typed));
+    if (starting.empty()) {
+        if (auto refused = other_programs(program, 0, typed, shown)) return *refused;
+    }
     if (starting.size() > 1) {
         std::string candidates;
         for (const long_option& l : starting) {
@@ -134,8 +177,11 @@ class parser {
             const char letter = arg[at];
             const std::string shown = std::string("-") + letter;
             const option* o = find_short(program_, letter);
-            if (o == nullptr && letter != 'h')
+            if (o == nullptr && letter != 'h') {
+                if (auto refused = other_programs(program_, letter, {}, quoted(shown)))
+                    return *refused;
                 return usage_error(program_, fill(tr("unknown option {0}"), {quoted(shown)}));
+            }
             if (o == nullptr || o->kind == value_kind::flag) {
                 if (auto taken = take(o, true, shown, std::nullopt); !taken.ok()) return taken;
                 if (parsed_.what != command_line::request::run) return done{};

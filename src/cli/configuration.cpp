@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "files.hpp"
 #include "input_file.hpp"
 #include "messages.hpp"
 #include "settings.hpp"
@@ -24,11 +25,40 @@ bool has_settings_file(const program_spec& program) {
                        [](const option* o) { return o->in_settings_file; });
 }
 
+// What the folder suggests when the default settings file is not there: a
+// file named like it with a second ending that Windows hides
+// (etape3.conf.txt), or other settings files (eleves.conf, k.conf).
+std::string folder_hint(std::span<const std::string> nearby) {
+    std::vector<std::string> near, others;
+    for (const std::string& name : nearby) {
+        if (name.starts_with(std::string(default_settings_file) + ".")) {
+            near.push_back(name);
+        } else if (name.size() > 5 && name.ends_with(".conf")) {
+            others.push_back(name);
+        }
+    }
+    std::sort(near.begin(), near.end());
+    std::sort(others.begin(), others.end());
+    if (!near.empty()) {
+        return fill(tr("; {0} is here, most likely the settings file saved with a second ending "
+                       "that Windows hides: rename it {1}"),
+                    {shown_name(near.front()), default_settings_file});
+    }
+    if (others.empty()) return {};
+    constexpr std::size_t shown_most = 5;
+    std::string list;
+    for (std::size_t i = 0; i < others.size() && i < shown_most; ++i)
+        list += (i == 0 ? "" : ", ") + shown_name(others[i]);
+    if (others.size() > shown_most) list += ", ...";
+    return fill(tr("; this folder holds other settings files ({0}): give -c {1}, for instance"),
+                {list, shown_name(others.front())});
+}
+
 }  // namespace
 
 outcome<values> configure(const program_spec& program, const command_line& given_options,
                           const std::optional<std::vector<given_value>>& file,
-                          std::string_view file_name) {
+                          std::string_view file_name, std::span<const std::string> nearby) {
     // The command line's values, then the file's for what the command line
     // leaves out; a file that is present is valid, overridden values too.
     std::vector<given_value> merged = given_options.options;
@@ -62,7 +92,8 @@ outcome<values> configure(const program_spec& program, const command_line& given
                      : tr("{0} is missing: give -{1} {2}, or a line '{3} = {2}' in {4} (there is "
                           "no such file here); {3} must be from {5} to {6}");
             return failure{exit_usage, fill(pattern, {meaning, letter, metavar, o.name,
-                                                      shown_input(file_name), min, max})};
+                                                      shown_input(file_name), min, max}) +
+                                           (file ? std::string() : folder_hint(nearby))};
         }
         if (auto refused = out_of_range(*g)) return *refused;
     }
@@ -94,7 +125,10 @@ outcome<values> configure(const program_spec& program, const command_line& given
     }
     auto file = read_settings_file(program, file_name, is_named);
     if (!file.ok()) return file.error();
-    return configure(program, given_options, file.value(), file_name);
+    // Looked for only when the default file is not there to give a value.
+    std::vector<std::string> nearby;
+    if (!file.value()) nearby = platform::names_in_current_folder();
+    return configure(program, given_options, file.value(), file_name, nearby);
 }
 
 }  // namespace etape3

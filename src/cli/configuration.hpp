@@ -3,6 +3,8 @@
 #pragma once
 
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -18,9 +20,11 @@ inline constexpr std::string_view default_settings_file = "etape3.conf";
 // The values of a settings file already read: `file` is empty when the
 // default file is absent; file_name is for messages. Every integer of the
 // file is in its range, overridden or not, and every required one is there.
+// When the default file is absent, a missing value's message names what
+// `nearby`, the names in the folder, suggests instead.
 outcome<values> configure(const program_spec& program, const command_line& given_options,
                           const std::optional<std::vector<given_value>>& file,
-                          std::string_view file_name);
+                          std::string_view file_name, std::span<const std::string> nearby = {});
 
 // The same, reading the settings file that the options name, or the default
 // one when it exists (when the program has settings at all). An option that

@@ -1,8 +1,39 @@
 #include "input.hpp"
 
 #include <cstring>
+#include <string_view>
+
+#include "unicode.hpp"
 
 namespace etape3 {
+
+namespace {
+
+// Lines of UTF-8 without a control character, the last letter perhaps cut
+// by the end of the read.
+bool is_text(std::string_view bytes) {
+    bytes = bytes.substr(0, without_cut_letter(bytes));
+    while (!bytes.empty()) {
+        const auto c = decode_utf8(bytes);
+        if (!c || (c->value < 0x20 && c->value != '\t' && c->value != '\n' && c->value != '\r') ||
+            c->value == 0x7F)
+            return false;
+        bytes.remove_prefix(c->size);
+    }
+    return true;
+}
+
+}  // namespace
+
+byte_source::got text_spotting_source::read(unsigned char* buffer, std::size_t size) {
+    const got chunk = source_.read(buffer, size);
+    if (first_ && chunk.error == 0) {
+        first_ = false;
+        text_ = chunk.size >= record_size &&
+                is_text({reinterpret_cast<const char*>(buffer), chunk.size});
+    }
+    return chunk;
+}
 
 std::span<const unsigned char> record_reader::next_records() {
     std::memmove(buffer_.get(), buffer_.get() + whole_, kept_);

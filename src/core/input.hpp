@@ -21,6 +21,22 @@ class byte_source {
     virtual got read(unsigned char* buffer, std::size_t size) = 0;
 };
 
+// Passes another source's bytes on, and tells whether the first read
+// looked like text rather than records: a whole record or more of UTF-8
+// lines without a control character, and so without the zero bytes that
+// every ciphertext of a key, below 2^32, has four of.
+class text_spotting_source final : public byte_source {
+  public:
+    explicit text_spotting_source(byte_source& source) : source_(source) {}
+    got read(unsigned char* buffer, std::size_t size) override;
+    bool looks_like_text() const { return text_; }
+
+  private:
+    byte_source& source_;
+    bool first_ = true;
+    bool text_ = false;
+};
+
 class record_reader {
   public:
     // Reads from `source`, which stays the caller's.

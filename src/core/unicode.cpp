@@ -98,11 +98,30 @@ std::optional<std::u16string> utf8_to_utf16(std::string_view text) {
     return out;
 }
 
+namespace {
+
+// Whether the bytes at `zeros` (0 or 1) of every pair are all zero, and the
+// others none.
+bool zero_every_other(std::string_view bytes, std::size_t zeros) {
+    if (bytes.size() < 2 || bytes.size() % 2 != 0) return false;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if ((bytes[i] == '\0') != (i % 2 == zeros)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 std::optional<std::string> text_as_utf8(std::string_view bytes) {
-    const bool little = bytes.starts_with("\xFF\xFE");
-    const bool big = bytes.starts_with("\xFE\xFF");
-    if (!little && !big) return std::string(bytes);
-    bytes.remove_prefix(2);
+    bool little = bytes.starts_with("\xFF\xFE");
+    bool big = bytes.starts_with("\xFE\xFF");
+    if (little || big) {
+        bytes.remove_prefix(2);
+    } else {
+        little = zero_every_other(bytes, 1);
+        big = zero_every_other(bytes, 0);
+        if (!little && !big) return std::string(bytes);
+    }
     if (bytes.size() % 2 != 0) return std::nullopt;
     std::u16string units(bytes.size() / 2, u'\0');
     for (std::size_t i = 0; i < units.size(); ++i) {

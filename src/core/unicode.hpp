@@ -40,7 +40,9 @@ std::optional<std::u16string> utf8_to_utf16(std::string_view text);
 
 // The UTF-16 text of a file that starts with a byte-order mark (FF FE or
 // FE FF), as UTF-8 without the mark; nothing when the rest is not UTF-16.
-// Bytes without such a mark are given back as they are.
+// Bytes without a mark whose every other byte, and no other, is zero are
+// UTF-16 too, as an editor writes ASCII text in it without the mark: little
+// endian when the zeros come second. Other bytes are given back as they are.
 std::optional<std::string> text_as_utf8(std::string_view bytes);
 
 }  // namespace etape3

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace etape3::platform {
 
@@ -46,13 +47,17 @@ bool is_file_at(int fd, const std::string& path);
 // one changes what the other reads.
 bool same_file(int fd, int other);
 
-// A pipe, a FIFO, a socket or a regular file: a stream that holds data,
-// unlike a terminal or the null device.
-bool is_pipe_or_file(int fd);
+// Whether a pipe, FIFO, socket or regular file holds data still to read:
+// a pipe is given up to `wait_ms` for its writer to write, but one whose
+// writer has closed it empty holds none at once.
+bool holds_data(int fd, int wait_ms);
 
 // Whether fd is the very pipe or socket of standard output or standard
 // error: reading it would wait for what the program itself writes.
 bool is_own_output(int fd);
+
+// The names in the current folder, in no order; none when it cannot be read.
+std::vector<std::string> names_in_current_folder();
 
 // Whether path is a symbolic link whose target does not exist.
 bool is_dangling_link(const std::string& path);

@@ -1,6 +1,8 @@
 // Files and descriptors on POSIX systems.
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -88,10 +90,23 @@ bool same_file(int fd, int other) {
     return fstat(fd, &a) == 0 && fstat(other, &b) == 0 && S_ISREG(a.st_mode) && is_same_inode(a, b);
 }
 
-bool is_pipe_or_file(int fd) {
+bool holds_data(int fd, int wait_ms) {
     struct stat st;
-    return fstat(fd, &st) == 0 &&
-           (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || S_ISREG(st.st_mode));
+    if (fstat(fd, &st) != 0) return false;
+    if (S_ISREG(st.st_mode)) {
+        const off_t at = lseek(fd, 0, SEEK_CUR);
+        return at >= 0 && st.st_size > at;
+    }
+    if (!S_ISFIFO(st.st_mode) && !S_ISSOCK(st.st_mode)) return false;
+    pollfd ready{fd, POLLIN, 0};
+    int got;
+    while ((got = poll(&ready, 1, wait_ms)) < 0 && errno == EINTR) {
+    }
+    if (got <= 0 || (ready.revents & POLLIN) == 0) return false;
+    // A socket at its end is readable too, with nothing to read.
+    if (!S_ISSOCK(st.st_mode)) return true;
+    char byte;
+    return recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
 }
 
 bool is_own_output(int fd) {
@@ -102,6 +117,16 @@ bool is_own_output(int fd) {
         if (fstat(output, &other) == 0 && is_same_inode(other, st)) return true;
     }
     return false;
+}
+
+std::vector<std::string> names_in_current_folder() {
+    std::vector<std::string> names;
+    DIR* folder = opendir(".");
+    if (folder == nullptr) return names;
+    while (const dirent* entry = readdir(folder))
+        names.emplace_back(entry->d_name);
+    closedir(folder);
+    return names;
 }
 
 bool is_dangling_link(const std::string& path) {

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "files.hpp"
+#include "unicode.hpp"
 #include "windows_names.hpp"
 
 namespace etape3::platform {
@@ -115,16 +116,49 @@ void close_descriptor(int fd) {
     _close(fd);
 }
 
-bool is_pipe_or_file(int fd) {
+bool holds_data(int fd, int wait_ms) {
     const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
     if (handle == INVALID_HANDLE_VALUE) return false;
-    const DWORD type = GetFileType(handle);
-    return type == FILE_TYPE_PIPE || (type == FILE_TYPE_DISK && !is_folder(fd));
+    switch (GetFileType(handle)) {
+        case FILE_TYPE_DISK: {
+            if (is_folder(fd)) return false;
+            LARGE_INTEGER size{}, at{}, none{};
+            return GetFileSizeEx(handle, &size) != 0 &&
+                   SetFilePointerEx(handle, none, &at, FILE_CURRENT) != 0 &&
+                   size.QuadPart > at.QuadPart;
+        }
+        case FILE_TYPE_PIPE:
+            for (int waited = 0;; waited += 10) {
+                DWORD available = 0;
+                // A pipe whose writer has gone fails with ERROR_BROKEN_PIPE.
+                if (PeekNamedPipe(handle, nullptr, 0, nullptr, &available, nullptr) == 0)
+                    return false;
+                if (available > 0) return true;
+                if (waited >= wait_ms) return false;
+                Sleep(10);
+            }
+        default:
+            return false;
+    }
 }
 
 bool is_own_output(int) {
     // A pipe has no name to give on Windows.
     return false;
+}
+
+std::vector<std::string> names_in_current_folder() {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW(L"*", &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::wstring_view name = found.cFileName;
+        if (auto utf8 = utf16_to_utf8(std::u16string(name.begin(), name.end())))
+            names.push_back(std::move(*utf8));
+    } while (FindNextFileW(search, &found) != 0);
+    FindClose(search);
+    return names;
 }
 
 bool is_dangling_link(const std::string&) {

@@ -65,7 +65,8 @@ result decrypt_file(const etape3_settings& settings) {
     descriptor_sink sink(platform::standard_output, explained ? descriptor_sink::content::text
                                                               : descriptor_sink::content::bytes);
     output_buffer out(sink);
-    descriptor_source source(from.fd());
+    descriptor_source file(from.fd());
+    text_spotting_source source(file);
     record_reader in(source);
     const bool live = platform::is_terminal(platform::standard_output);
     record_findings found;
@@ -81,14 +82,36 @@ result decrypt_file(const etape3_settings& settings) {
     // What was decrypted is written out before any read error is reported.
     if (auto written = finish_output(out); !written.ok()) return written;
     if (in.error() != 0) return system_failure(from.shown(), in.error());
-    warn_of(found, settings.k);
-    if (in.trailing_bytes() > 0) {
+    if (source.looks_like_text()) {
+        // What the key would say of such records only hides the mistake.
+        warn(etape3_program.name,
+             fill(tr("{0} looks like text, not records of ciphertexts: encrypt it first with "
+                     "chiffre, then decrypt what chiffre writes"),
+                  {from.shown()}));
+    } else {
+        warn_of(found, settings.k);
+    }
+    if (found.records == 0) {
+        // Whatever was given, the user expected something decrypted.
+        if (in.trailing_bytes() > 0) {
+            warn(etape3_program.name,
+                 fill(tr("nothing was decrypted: {0} holds {1} byte(s), less than one 8-byte "
+                         "record"),
+                      {from.shown(), std::to_string(in.trailing_bytes())}));
+        } else if (!is_standard_stream(settings.input.value_or(default_input))) {
+            warn(etape3_program.name,
+                 fill(tr("nothing was decrypted: {0} is empty"), {from.shown()}));
+        }
+    } else if (in.trailing_bytes() > 0) {
         warn(etape3_program.name, fill(tr("{0} ends with {1} byte(s) that do not fill an 8-byte "
                                           "record; they were ignored"),
                                        {from.shown(), std::to_string(in.trailing_bytes())}));
     }
+    // A writer that is still about to write is given a moment; an empty
+    // pipe, such as a test harness or an editor gives, draws nothing.
+    constexpr int writer_wait_ms = 100;
     if (!settings.input && !settings.settings_from_standard_input &&
-        platform::is_pipe_or_file(platform::standard_input)) {
+        platform::holds_data(platform::standard_input, writer_wait_ms)) {
         warn(etape3_program.name,
              fill(tr("standard input was not read, since etape3 decrypts {0} when no file is "
                      "named; give - to decrypt standard input"),
