@@ -38,7 +38,8 @@ def extracted():
         # Quiet unless it fails: it warns of the bug address, which has no use here.
         subprocess.run(
             ["xgettext", "--language=C++", "--from-code=UTF-8", "--keyword=tr",
-             "--keyword=translatable", "--add-comments=TRANSLATORS:", "--sort-output",
+             "--keyword=translatable", "--keyword=tr_plural:1,2",
+             "--add-comments=TRANSLATORS:", "--sort-output",
              "--add-location=file", "--package-name=etape3",
              "--copyright-holder=the etape3 developers", "--msgid-bugs-address=", "-o",
              out] + sources(),
@@ -66,12 +67,26 @@ def unquote(s):
 
 
 def entries(path):
-    """(msgid, msgstr, fuzzy) for every live entry of a .po file, header aside."""
+    """(msgid, msgstr, fuzzy) for every live entry of a .po file, header aside.
+    For a text with a count, msgstr is its singular form; plurals() has both."""
+    return [(m, s[0], f) for m, s, f in entries_with_plurals(path)]
+
+
+def plurals(path):
+    """{msgid: (singular, plural)} for the entries with a count."""
+    return {m: s for m, s, _ in entries_with_plurals(path) if len(s) == 2}
+
+
+def entries_with_plurals(path):
+    """(msgid, (msgstr,) or (msgstr[0], msgstr[1]), fuzzy) for every live entry."""
     found, current, field, fuzzy = [], None, None, False
 
     def finish():
         if current is not None and current["msgid"] != "":
-            found.append((current["msgid"], current["msgstr"], current["fuzzy"]))
+            forms = current.get("forms")
+            found.append((current["msgid"],
+                          tuple(forms[i] for i in sorted(forms)) if forms else (current["msgstr"],),
+                          current["fuzzy"]))
 
     with open(path, encoding="utf-8") as f:
         for line in f:
@@ -82,11 +97,21 @@ def entries(path):
                 finish()
                 current = {"msgid": unquote(line[7:-1]), "msgstr": "", "fuzzy": fuzzy}
                 field, fuzzy = "msgid", False
+            elif line.startswith("msgid_plural "):
+                current["msgid_plural"] = unquote(line[14:-1])
+                field = "msgid_plural"
+            elif line.startswith("msgstr["):
+                index = int(line[7:line.index("]")])
+                current.setdefault("forms", {})[index] = unquote(line[line.index('"') + 1:-1])
+                field = ("forms", index)
             elif line.startswith("msgstr "):
                 current["msgstr"] = unquote(line[8:-1])
                 field = "msgstr"
             elif line.startswith('"') and current is not None:
-                current[field] += unquote(line[1:-1])
+                if isinstance(field, tuple):
+                    current["forms"][field[1]] += unquote(line[1:-1])
+                else:
+                    current[field] += unquote(line[1:-1])
     finish()
     return found
 
@@ -111,6 +136,7 @@ def c_string(text):
 
 
 def generated():
+    forms = plurals(PO)
     translated = sorted((m, s) for m, s, fuzzy in entries(PO) if s and not fuzzy)
     # Sorted by the bytes of the English text, as std::string_view compares.
     translated.sort(key=lambda e: e[0].encode("utf-8"))
@@ -126,24 +152,28 @@ def generated():
     ]
     lines.append("constexpr translation french[] = {")
     for msgid, msgstr in translated:
-        lines.append("    {%s,\n     %s}," % (c_string(msgid), c_string(msgstr)))
+        if msgid in forms:
+            lines.append("    {%s,\n     %s,\n     %s}," % (c_string(msgid), c_string(forms[msgid][0]),
+                                                       c_string(forms[msgid][1])))
+        else:
+            lines.append("    {%s,\n     %s}," % (c_string(msgid), c_string(msgstr)))
     lines.append("};")
     lines += [
         "",
         "constexpr std::size_t french_bytes = [] {",
         "    std::size_t bytes = 0;",
-        "    for (const translation& t : french) bytes += t.translated.size();",
+        "    for (const translation& t : french) bytes += t.translated.size() + t.translated_plural.size();",
         "    return bytes;",
         "}();",
         "",
         "}  // namespace",
         "",
-        "std::span<const translation> french_catalogue(bool utf8) {",
-        "    if (utf8) return french;",
+        "std::span<const translation> french_catalogue(text_encoding encoding) {",
+        "    if (encoding == text_encoding::utf8) return french;",
         "    // Folded at the first call, into room of their own.",
         "    static translation folded[std::size(french)];",
         "    static char text[french_bytes * folding_growth_max];",
-        "    static const bool made = (fold_catalogue(french, folded, text), true);",
+        "    static const bool made = (fold_catalogue(french, encoding, folded, text), true);",
         "    (void)made;",
         "    return folded;",
         "}",

@@ -184,7 +184,7 @@ const environment_case environment_cases[] = {
      .args = "-p 61 -q 53 -e 17",
      .status = 1,
      .out = "",
-     .err = "cle : m\xC3\xA9moire insuffisante\n",
+     .err = "cle\xE2\x80\xAF: m\xC3\xA9moire insuffisante\n",
      .check = ""},
     // A failure that the file system reports only when the file is closed.
     {.name = "etape3_with_standard_output_failing_at_close",

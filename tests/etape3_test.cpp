@@ -90,16 +90,18 @@ TEST(etape3, decrypts_the_whole_records_and_warns_of_a_final_partial_one) {
             const auto got = dir.run("etape3", "");
             EXPECT_EQ(got.status, 0);
             EXPECT_EQ(got.out, expected);
-            const std::string bytes = std::to_string(partial);
+            const std::string bytes = std::to_string(partial) + (partial == 1 ? " byte" : " bytes");
             EXPECT_EQ(got.err,
                       whole == 0 && partial == 0
                           ? "etape3: warning: nothing was decrypted: Etape4.bin is empty\n"
                       : whole == 0 ? "etape3: warning: nothing was decrypted: Etape4.bin holds " +
-                                         bytes + " byte(s), less than one 8-byte record\n"
-                      : partial == 0
-                          ? ""
+                                         bytes + ", less than one 8-byte record\n"
+                      : partial == 0 ? ""
+                      : partial == 1
+                          ? "etape3: warning: Etape4.bin ends with 1 byte that does not fill an "
+                            "8-byte record; it was ignored\n"
                           : "etape3: warning: Etape4.bin ends with " + bytes +
-                                " byte(s) that do not fill an 8-byte record; they were ignored\n");
+                                " that do not fill an 8-byte record; they were ignored\n");
         }
     }
 }
@@ -225,17 +227,15 @@ const input_case input_cases[] = {
      .stdin_file = "",
      .status = 0,
      .out = "d = 0, nb = 9, resultat = 7\n\x07",
-     .err = "etape3: warning: part.bin ends with 3 byte(s) that do not fill an 8-byte record; they "
-            "were "
-            "ignored\n"},
+     .err = "etape3: warning: part.bin ends with 3 bytes that do not fill an 8-byte record; they "
+            "were ignored\n"},
     {.name = "partial_record_quietly_from_standard_input",
      .args = "-q -",
      .stdin_file = "part.bin",
      .status = 0,
      .out = "\x07",
-     .err = "etape3: warning: standard input ends with 3 byte(s) that do not fill an 8-byte "
-            "record; they "
-            "were ignored\n"},
+     .err = "etape3: warning: standard input ends with 3 bytes that do not fill an 8-byte "
+            "record; they were ignored\n"},
 };
 
 class etape3_input : public testing::TestWithParam<input_case> {};
@@ -707,9 +707,11 @@ TEST(etape3, explains_the_lesson_without_any_file_in_each_language) {
                "  3    1  2^2  0  c^8 = 61 (never used)  c^5 = 3 * 81 mod n = 43\n",
                "m = 43: the byte '+'", "Work: 3 squarings and 2 multiplications"}},
           {"fr_FR.UTF-8",
-           {"Comment lire : ", "Enregistrement 1 : c = 3, d = 5 = 101 en binaire, n = 100",
-            "c^8 = 61 (jamais utilis\xC3\xA9)", "m = 43 : l'octet '+'",
-            "Travail : 3 \xC3\xA9l\xC3\xA9vations au carr\xC3\xA9 et 2 multiplications"}}}) {
+           {"Comment lire\xE2\x80\xAF: ",
+            "Enregistrement 1\xE2\x80\xAF: c = 3, d = 5 = 101 en binaire, n = 100",
+            "c^8 = 61 (jamais utilis\xC3\xA9)", "m = 43\xE2\x80\xAF: l'octet '+'",
+            "Travail\xE2\x80\xAF: 3 \xC3\xA9l\xC3\xA9vations au carr\xC3\xA9 et 2 "
+            "multiplications"}}}) {
         SCOPED_TRACE(language);
         const testing_support::scoped_environment locale("LC_ALL", language);
         for (const char* args : {"--lesson", "--explain --lesson"}) {

@@ -37,49 +37,59 @@ const message_case message_cases[] = {
      .program = "etape3",
      .args = "-n 10 -d 1",
      .english = "etape3: Etape4.bin: No such file or directory\n",
-     .french = "etape3 : Etape4.bin : Aucun fichier ou dossier de ce type\n"},
+     .french = "etape3\xE2\x80\xAF: Etape4.bin\xE2\x80\xAF: Aucun fichier ou dossier de ce type\n"},
     {.name = "bad_setting",
      .program = "etape3",
      .args = "-c bad.conf part.bin",
      .english = "etape3: bad.conf line 1: the value of n 'douze' is not a decimal integer\n",
-     .french = "etape3 : bad.conf ligne 1 : la valeur de n 'douze' n'est pas un entier "
-               "d\xC3\xA9"
-               "cimal\n"},
+     .french =
+         "etape3\xE2\x80\xAF: bad.conf ligne 1\xE2\x80\xAF: la valeur de n \xC2\xAB\xE2\x80\xAF"
+         "douze\xE2\x80\xAF\xC2\xBB n'est pas "
+         "un entier "
+         "d\xC3\xA9"
+         "cimal\n"},
     {.name = "unknown_option",
      .program = "etape3",
      .args = "--quite",
      .english = "etape3: unknown option '--quite'; did you mean '--quiet'?\n"
                 "Try 'etape3 --help' for more information.\n",
-     .french = "etape3 : option inconnue '--quite' ; vouliez-vous dire '--quiet' ?\n"
-               "Essayez 'etape3 --help' pour en savoir plus.\n"},
+     .french = "etape3\xE2\x80\xAF: option inconnue \xC2\xAB\xE2\x80\xAF"
+               "--quite\xE2\x80\xAF\xC2\xBB\xE2\x80\xAF; vouliez-vous dire "
+               "\xC2\xAB\xE2\x80\xAF"
+               "--quiet\xE2\x80\xAF\xC2\xBB\xE2\x80\xAF?\n"
+               "Essayez \xC2\xAB\xE2\x80\xAF"
+               "etape3 --help\xE2\x80\xAF\xC2\xBB pour en savoir plus.\n"},
     {.name = "partial_last_record",
      .program = "etape3",
      .args = "-n 10 -d 1 part.bin",
-     .english = "etape3: warning: part.bin ends with 3 byte(s) that do not fill an 8-byte "
+     .english = "etape3: warning: part.bin ends with 3 bytes that do not fill an 8-byte "
                 "record; they were ignored\n",
-     .french = "etape3 : avertissement : part.bin se termine par 3 octet(s) qui ne remplissent "
-               "pas un enregistrement de 8 octets ; ils ont \xC3\xA9t\xC3\xA9 ignor\xC3\xA9s\n"},
+     .french = "etape3\xE2\x80\xAF: avertissement\xE2\x80\xAF: part.bin se termine par 3 octets "
+               "qui ne remplissent "
+               "pas un enregistrement de 8 octets\xE2\x80\xAF; ils ont \xC3\xA9t\xC3\xA9 "
+               "ignor\xC3\xA9s\n"},
     {.name = "refused_key",
      .program = "cle",
      .args = "-p 61 -q 61",
      .english = "cle: p and q are both 61: p and q must be two distinct primes\n",
-     .french = "cle : p et q valent tous deux 61 : p et q doivent \xC3\xAAtre deux nombres "
+     .french = "cle\xE2\x80\xAF: p et q valent tous deux 61\xE2\x80\xAF: p et q doivent "
+               "\xC3\xAAtre deux nombres "
                "premiers distincts\n"},
     {.name = "etape3_help",
      .program = "etape3",
      .args = "--help",
      .english = "Usage: etape3 [-n MODULUS]",
-     .french = "Usage : etape3 [-n MODULE]"},
+     .french = "Utilisation\xE2\x80\xAF: etape3 [-n MODULE]"},
     {.name = "chiffre_help",
      .program = "chiffre",
      .args = "--help",
      .english = "Usage: chiffre [-n MODULUS]",
-     .french = "Usage : chiffre [-n MODULE]"},
+     .french = "Utilisation\xE2\x80\xAF: chiffre [-n MODULE]"},
     {.name = "cle_help",
      .program = "cle",
      .args = "--help",
      .english = "Usage: cle [-p PRIME -q PRIME]",
-     .french = "Usage : cle [-p PREMIER -q PREMIER]"},
+     .french = "Utilisation\xE2\x80\xAF: cle [-p PREMIER -q PREMIER]"},
 };
 
 struct language {
@@ -137,17 +147,31 @@ INSTANTIATE_TEST_SUITE_P(cases, messages, testing::ValuesIn(message_cases), case
 
 // Under a locale whose character set is not UTF-8, French loses its accents
 // rather than show broken bytes.
-TEST(messages, lose_their_accents_where_the_terminal_takes_no_utf8) {
+// In the terminal's character set: Latin-1 keeps the accents, with its
+// no-break space before French punctuation; another set, ASCII, drops them.
+TEST(messages, follow_the_character_set_of_the_terminal) {
 #ifdef _WIN32
     GTEST_SKIP() << "Windows has no locale character set: a console takes UTF-16, the rest UTF-8";
 #endif
     scratch_directory dir;
-    const scoped_environment latin1("LC_ALL", "fr_FR.ISO-8859-1");
-    const auto got = dir.run("cle", "-p 61 -q 61");
-    EXPECT_EQ(got.status, 2);
-    EXPECT_EQ(got.err,
-              "cle : p et q valent tous deux 61 : p et q doivent etre deux nombres premiers "
-              "distincts\n");
+    const std::pair<const char*, const char*> rows[] = {
+        {"fr_FR.ISO-8859-1",
+         "cle\xA0: p et q valent tous deux 61\xA0: p et q doivent \xEAtre deux nombres premiers "
+         "distincts\n"},
+        {"fr_FR@euro",
+         "cle\xA0: p et q valent tous deux 61\xA0: p et q doivent \xEAtre deux nombres premiers "
+         "distincts\n"},
+        {"fr_FR.KOI8-R",
+         "cle : p et q valent tous deux 61 : p et q doivent etre deux nombres premiers "
+         "distincts\n"},
+    };
+    for (const auto& [locale, expected] : rows) {
+        SCOPED_TRACE(locale);
+        const scoped_environment set("LC_ALL", locale);
+        const auto got = dir.run("cle", "-p 61 -q 61");
+        EXPECT_EQ(got.status, 2);
+        EXPECT_EQ(got.err, expected);
+    }
 }
 
 // The trace is arithmetic, and the same in every language.
@@ -162,7 +186,7 @@ TEST(messages, leave_the_trace_of_the_example_unchanged) {
     EXPECT_EQ(got.status, 0);
     EXPECT_EQ(got.err, "");
     EXPECT_TRUE(got.out == english.out);
-    EXPECT_NE(dir.run("etape3", "--explain").out.find("Enregistrement 1 : c = 2063657"),
+    EXPECT_NE(dir.run("etape3", "--explain").out.find("Enregistrement 1\xE2\x80\xAF: c = 2063657"),
               std::string::npos);
 }
 

@@ -136,12 +136,35 @@ TEST(message_text, cuts_long_values_at_a_character_but_never_a_name) {
 // A text that the catalogue lacks comes back as itself, never as the French
 // of the text beside it in the table.
 TEST(tr, gives_a_text_the_catalogue_lacks_as_it_is) {
-    etape3::use_catalogue(etape3::french_catalogue(true));
+    etape3::use_catalogue(etape3::french_catalogue(etape3::text_encoding::utf8),
+                          etape3::french_plural);
     const std::string missing(etape3::tr("out of memory, or so"));
     const std::string known(etape3::tr("out of memory"));
     etape3::use_catalogue({});
     EXPECT_EQ(missing, "out of memory, or so");
     EXPECT_EQ(known, "mémoire insuffisante");
+}
+
+// French takes the singular for 0 and 1, English for 1 alone; a text the
+// catalogue lacks follows English.
+TEST(tr_plural, takes_the_form_that_the_language_gives_a_count) {
+    constexpr std::string_view one =
+        "{0} ends with {1} byte that does not fill an 8-byte record; "
+        "it was ignored";
+    constexpr std::string_view more =
+        "{0} ends with {1} bytes that do not fill an 8-byte "
+        "record; they were ignored";
+    for (const std::uint64_t count : {0, 1, 2, 7}) {
+        SCOPED_TRACE(count);
+        EXPECT_EQ(etape3::tr_plural(one, more, count), count == 1 ? one : more);
+        etape3::use_catalogue(etape3::french_catalogue(etape3::text_encoding::utf8),
+                              etape3::french_plural);
+        const std::string french(etape3::tr_plural(one, more, count));
+        const std::string lacking(etape3::tr_plural("{0} thing", "{0} things", count));
+        etape3::use_catalogue({});
+        EXPECT_EQ(french.find("remplit pas") != std::string::npos, count <= 1) << french;
+        EXPECT_EQ(lacking, count == 1 ? "{0} thing" : "{0} things");
+    }
 }
 
 TEST(fill, puts_each_value_in_its_place_in_any_order) {

@@ -194,14 +194,15 @@ const refusal_case refusal_cases[] = {
     {.name = "cle_e_one",
      .program = "cle",
      .args = "-p 61 -q 53 -e 1",
-     .err = "cle: e = 1 is not usable: e must be from 2 to 3119, below phi(n) = (p - 1)(q - 1) = "
+     .err = "cle: e = 1 is not usable: e must be odd and from 3 to 3119, below phi(n) = (p - 1)(q "
+            "- 1) = "
             "3120\n"},
     {.name = "cle_e_phi",
      .program = "cle",
      .args = "-p 61 -q 53 -e 3120",
-     .err =
-         "cle: e = 3120 is not usable: e must be from 2 to 3119, below phi(n) = (p - 1)(q - 1) = "
-         "3120\n"},
+     .err = "cle: e = 3120 is not usable: e must be odd and from 3 to 3119, below phi(n) = (p - "
+            "1)(q - 1) = "
+            "3120\n"},
     {.name = "cle_e_not_coprime",
      .program = "cle",
      .args = "-p 61 -q 53 -e 39",
@@ -259,7 +260,7 @@ const refusal_case refusal_cases[] = {
     {.name = "cle_e_beyond_64_bits",
      .program = "cle",
      .args = "-e -99999999999999999999",
-     .err = "cle: e = -99999999999999999999 from option -e is not usable: e must be from 2 to "
+     .err = "cle: e = -99999999999999999999 from option -e is not usable: e must be odd, from 3 to "
             "phi(n) - 1, "
             "and coprime to phi(n) = (p - 1)(q - 1)\n"},
     {.name = "cle_option_of_etape3",

@@ -34,7 +34,7 @@ std::string_view folded_letter(char32_t letter) {
 }
 
 // Appends the folding of text at out, which has room for it; returns the end.
-char* fold_into(std::string_view text, char* out) {
+char* fold_into(std::string_view text, text_encoding encoding, char* out) {
     while (!text.empty()) {
         if (static_cast<unsigned char>(text.front()) < 0x80) {
             *out++ = text.front();
@@ -42,31 +42,46 @@ char* fold_into(std::string_view text, char* out) {
             continue;
         }
         const auto c = decode_utf8(text);
-        const std::string_view ascii = !c                ? "?"
-                                       : c->value < 0x80 ? text.substr(0, 1)
-                                                         : folded_letter(c->value);
-        out = std::copy(ascii.begin(), ascii.end(), out);
         text.remove_prefix(c ? c->size : 1);
+        if (c && encoding == text_encoding::latin1) {
+            // Latin-1 is the first 256 code points; its no-break space
+            // stands for the narrow one before French punctuation.
+            const char32_t letter = c->value == U'\u202F' ? U'\u00A0' : c->value;
+            if (letter <= 0xFF) {
+                *out++ = static_cast<char>(letter);
+                continue;
+            }
+        }
+        const std::string_view ascii = c ? folded_letter(c->value) : "?";
+        out = std::copy(ascii.begin(), ascii.end(), out);
     }
     return out;
 }
 
 }  // namespace
 
-std::string folded_to_ascii(std::string_view text) {
+std::string folded(std::string_view text, text_encoding encoding) {
     std::string out(text.size() * folding_growth_max, '\0');
-    out.resize(static_cast<std::size_t>(fold_into(text, out.data()) - out.data()));
+    out.resize(static_cast<std::size_t>(fold_into(text, encoding, out.data()) - out.data()));
     return out;
 }
 
-void fold_catalogue(std::span<const translation> catalogue, std::span<translation> folded,
-                    std::span<char> text) {
+void fold_catalogue(std::span<const translation> catalogue, text_encoding encoding,
+                    std::span<translation> folded, std::span<char> text) {
     char* out = text.data();
-    for (std::size_t i = 0; i < catalogue.size(); ++i) {
+    const auto fold = [&](std::string_view translated) -> std::string_view {
         char* const start = out;
-        out = fold_into(catalogue[i].translated, out);
-        folded[i] = {catalogue[i].english, {start, static_cast<std::size_t>(out - start)}};
+        out = fold_into(translated, encoding, out);
+        return {start, static_cast<std::size_t>(out - start)};
+    };
+    for (std::size_t i = 0; i < catalogue.size(); ++i) {
+        const std::string_view singular = fold(catalogue[i].translated);
+        folded[i] = {catalogue[i].english, singular, fold(catalogue[i].translated_plural)};
     }
+}
+
+int french_plural(std::uint64_t count) {
+    return count > 1 ? 1 : 0;
 }
 
 }  // namespace etape3

@@ -4,29 +4,35 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string_view>
 
+#include "locale.hpp"
 #include "translation.hpp"
 
 namespace etape3 {
 
-// The French messages, sorted by their English text; with their letters
-// folded to ASCII when the terminal does not take UTF-8: French without
-// accents ("cle", "echoue") rather than broken bytes.
-std::span<const translation> french_catalogue(bool utf8);
+// The French messages, sorted by their English text, in the character set
+// of the terminal: UTF-8; Latin-1, with what it lacks folded ("oe" for
+// "œ"); or ASCII, French without accents ("cle", "echoue") rather than
+// broken bytes.
+std::span<const translation> french_catalogue(text_encoding encoding);
+
+// French plurals: the singular for 0 and 1.
+int french_plural(std::uint64_t count);
 
 // A letter folded to ASCII takes at most this many times its UTF-8 bytes
 // ("λ" becomes "lambda").
 inline constexpr std::size_t folding_growth_max = 3;
 
-// French text with each letter folded to ASCII, and "?" for a letter that
-// has no folding.
-std::string folded_to_ascii(std::string_view text);
+// French text in Latin-1 or ASCII, each letter that the set lacks folded,
+// and "?" for a letter that has no folding.
+std::string folded(std::string_view text, text_encoding encoding);
 
 // catalogue with every translation folded, into `folded` and `text`, which
 // have room for them all: made once, at start, with no memory to ask for.
-void fold_catalogue(std::span<const translation> catalogue, std::span<translation> folded,
-                    std::span<char> text);
+void fold_catalogue(std::span<const translation> catalogue, text_encoding encoding,
+                    std::span<translation> folded, std::span<char> text);
 
 }  // namespace etape3

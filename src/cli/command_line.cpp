@@ -109,7 +109,7 @@ outcome<long_option> find_long(const program_spec& program, std::string_view typ
         std::string candidates;
         for (const long_option& l : starting) {
             if (!candidates.empty()) candidates += ", ";
-            candidates += "'--" + std::string(l.name) + "'";
+            candidates += in_quotes("--" + std::string(l.name));
         }
         return usage_error(
             program, fill(tr("option {0} is ambiguous; it could be {1}"), {shown, candidates}));

@@ -26,14 +26,25 @@ bool names_english(std::string_view locale) {
 
 }  // namespace
 
-bool names_utf8(std::string_view locale) {
+text_encoding encoding_of(std::string_view locale) {
     const auto dot = locale.find('.');
-    if (dot == std::string_view::npos) return false;
+    if (dot == std::string_view::npos) {
+        // glibc's fr_FR@euro is ISO-8859-15.
+        return locale.ends_with("@euro") ? text_encoding::latin1 : text_encoding::ascii;
+    }
     std::string set;
     for (const char c : locale.substr(dot + 1, locale.find('@', dot) - dot - 1)) {
-        if (c != '-') set += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        if (c != '-' && c != '_')
+            set += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     }
-    return set == "utf8";
+    if (set == "utf8") return text_encoding::utf8;
+    if (set == "iso88591" || set == "iso885915" || set == "latin1" || set == "latin9")
+        return text_encoding::latin1;
+    return text_encoding::ascii;
+}
+
+bool names_utf8(std::string_view locale) {
+    return encoding_of(locale) == text_encoding::utf8;
 }
 
 bool names_french(std::string_view locale) {
@@ -41,11 +52,15 @@ bool names_french(std::string_view locale) {
            locale.starts_with("fr@");
 }
 
-bool locale_is_utf8(const environment_lookup& variable) {
+text_encoding locale_encoding(const environment_lookup& variable) {
     for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-        if (const auto value = variable(name)) return names_utf8(*value);
+        if (const auto value = variable(name)) return encoding_of(*value);
     }
-    return false;
+    return text_encoding::ascii;
+}
+
+bool locale_is_utf8(const environment_lookup& variable) {
+    return locale_encoding(variable) == text_encoding::utf8;
 }
 
 bool wants_french(const environment_lookup& variable, bool system_is_french) {
@@ -69,8 +84,13 @@ bool wants_french() {
     return wants_french(platform::environment_variable, platform::system_language_is_french());
 }
 
+text_encoding people_text_encoding() {
+    return platform::system_text_is_utf8() ? text_encoding::utf8
+                                           : locale_encoding(platform::environment_variable);
+}
+
 bool text_is_utf8() {
-    return platform::system_text_is_utf8() || locale_is_utf8(platform::environment_variable);
+    return people_text_encoding() == text_encoding::utf8;
 }
 
 }  // namespace etape3

@@ -13,14 +13,24 @@ namespace etape3 {
 // The value of an environment variable that is set and not empty.
 using environment_lookup = std::function<std::optional<std::string>(const char* name)>;
 
+// The character set that text for people is written in.
+enum class text_encoding { utf8, latin1, ascii };
+
 // "fr_FR.UTF-8", "C.utf8": a locale whose character set is UTF-8.
 bool names_utf8(std::string_view locale);
+
+// The character set a locale names: UTF-8; Latin-1 for ISO-8859-1 and
+// ISO-8859-15 (written "fr_FR.ISO-8859-1", "fr_FR.iso885915", "fr_FR@euro"),
+// which have every letter of French but œ; else ASCII.
+text_encoding encoding_of(std::string_view locale);
 
 // "fr", "fr_CA", "fr_BE.UTF-8", "fr@euro": a French locale or language.
 bool names_french(std::string_view locale);
 
-// Whether the locale's character set, from LC_ALL, then LC_CTYPE, then
-// LANG, is UTF-8.
+// The locale's character set, from LC_ALL, then LC_CTYPE, then LANG.
+text_encoding locale_encoding(const environment_lookup& variable);
+
+// Whether it is UTF-8.
 bool locale_is_utf8(const environment_lookup& variable);
 
 // Whether messages are to be French, as gettext chooses a language: a "C"
@@ -32,9 +42,12 @@ bool wants_french(const environment_lookup& variable, bool system_is_french);
 // The same for this program, from its environment and its system.
 bool wants_french();
 
-// Whether the text the programs write for people may be UTF-8: on
-// Windows always, since a console gets it as UTF-16; elsewhere when the
-// locale's character set is.
+// The character set of the text the programs write for people: on
+// Windows always UTF-8, since a console gets it as UTF-16; elsewhere the
+// locale's.
+text_encoding people_text_encoding();
+
+// Whether that is UTF-8.
 bool text_is_utf8();
 
 }  // namespace etape3

@@ -88,8 +88,13 @@ std::string error_text(int error) {
     return std::strerror(error);
 }
 
+std::string in_quotes(std::string_view text) {
+    // TRANSLATORS: the quotation marks around a name or a value in messages.
+    return fill(tr("'{0}'"), {text});
+}
+
 std::string quoted(std::string_view text, std::size_t shown_max) {
-    std::string out = "'";
+    std::string out;
     std::size_t shown = 0;
     for (; !text.empty() && shown < shown_max; ++shown) {
         if (const auto size = printable(text)) {
@@ -103,7 +108,7 @@ std::string quoted(std::string_view text, std::size_t shown_max) {
         }
     }
     if (!text.empty()) out += "...";
-    return out + "'";
+    return in_quotes(out);
 }
 
 std::string shown_name(std::string_view name) {

@@ -13,7 +13,11 @@
 
 namespace etape3 {
 
-// Text between single quotes. Printable characters, letters in any script
+// Text between the quotation marks of the user's language: 'text', or
+// « text » in French.
+std::string in_quotes(std::string_view text);
+
+// Text between quotation marks, as in_quotes() puts it. Printable characters, letters in any script
 // included, stay as they are; control characters, invisible formatting
 // characters, backslashes and bytes that are not UTF-8 are escaped as \xNN.
 // Text longer than shown_max characters is cut, with "...".

@@ -87,7 +87,7 @@ result write_standard_output(std::string_view text) {
 int run_program(const program_spec& program, int argc, char** argv,
                 const std::function<result(const values&)>& work) {
     // Every message, the first one too, in the user's language.
-    if (wants_french()) use_catalogue(french_catalogue(text_is_utf8()));
+    if (wants_french()) use_catalogue(french_catalogue(people_text_encoding()), french_plural);
     if (const int error = platform::prepare_standard_streams(); error != 0)
         return report(program.name, system_failure(tr("the null device"), error));
     try {

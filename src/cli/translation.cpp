@@ -7,18 +7,33 @@ namespace etape3 {
 namespace {
 
 std::span<const translation> current;
+plural_rule current_rule = nullptr;
 
-}  // namespace
-
-void use_catalogue(std::span<const translation> catalogue) {
-    current = catalogue;
-}
-
-std::string_view tr(std::string_view english) {
+const translation* find(std::string_view english) {
     const auto found = std::lower_bound(
         current.begin(), current.end(), english,
         [](const translation& t, std::string_view text) { return t.english < text; });
-    return found != current.end() && found->english == english ? found->translated : english;
+    return found != current.end() && found->english == english ? &*found : nullptr;
+}
+
+}  // namespace
+
+void use_catalogue(std::span<const translation> catalogue, plural_rule rule) {
+    current = catalogue;
+    current_rule = rule;
+}
+
+std::string_view tr(std::string_view english) {
+    const translation* found = find(english);
+    return found != nullptr ? found->translated : english;
+}
+
+std::string_view tr_plural(std::string_view singular, std::string_view plural,
+                           std::uint64_t count) {
+    const translation* found = find(singular);
+    if (found == nullptr || current_rule == nullptr) return count == 1 ? singular : plural;
+    return current_rule(count) == 0 || found->translated_plural.empty() ? found->translated
+                                                                        : found->translated_plural;
 }
 
 }  // namespace etape3

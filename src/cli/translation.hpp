@@ -1,6 +1,7 @@
 // The translation of what people read into the user's language.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -8,19 +9,31 @@
 
 namespace etape3 {
 
-// One entry of a catalogue: an English text and its translation.
+// One entry of a catalogue: an English text and its translation; for a
+// text with a count, the English singular, and the translation's singular
+// and plural forms.
 struct translation {
     std::string_view english;
     std::string_view translated;
+    std::string_view translated_plural = {};
 };
 
-// Makes tr() look texts up in `catalogue`, sorted by the English text; an
-// empty one gives English. The program chooses it once, at start.
-void use_catalogue(std::span<const translation> catalogue);
+// The form that a count takes in a language: 0 for the singular, 1 for the
+// plural.
+using plural_rule = int (*)(std::uint64_t count);
+
+// Makes tr() look texts up in `catalogue`, sorted by the English text, with
+// its language's plural rule; an empty one gives English. The program
+// chooses it once, at start.
+void use_catalogue(std::span<const translation> catalogue, plural_rule rule = nullptr);
 
 // The English text in the user's language: its translation in the
 // catalogue in use, or the text itself.
 std::string_view tr(std::string_view english);
+
+// The text for a count in the user's language: the singular or plural
+// form, as its language chooses for `count` (English: the singular for 1).
+std::string_view tr_plural(std::string_view singular, std::string_view plural, std::uint64_t count);
 
 // Marks a text kept in a table for the catalogue's extraction; tr()
 // translates it where it is shown.

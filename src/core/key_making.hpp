@@ -26,7 +26,7 @@ enum class key_problem {
     product_above_max,        // p * q is above modulus_max
     same_primes,              // p = q = number
     product_below_min,        // p * q = number is below modulus_min_for_bytes
-    exponent_out_of_range,    // e = number is not from 2 to phi - 1
+    exponent_out_of_range,    // e = number is below 2 or not below phi
     exponent_even,            // e = number is even, like every phi(n)
     exponent_not_coprime,     // e = number and phi share the factor common
     exponent_unfit_for_size,  // e = number is not odd from 3 to most, for bits

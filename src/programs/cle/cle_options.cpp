@@ -25,8 +25,8 @@ constexpr option e_option{
     .letter = 'e',
     .kind = value_kind::integer,
     .metavar = translatable("EXPONENT"),
-    .usable =
-        translatable("e must be from 2 to phi(n) - 1, and coprime to phi(n) = (p - 1)(q - 1)")};
+    .usable = translatable(
+        "e must be odd, from 3 to phi(n) - 1, and coprime to phi(n) = (p - 1)(q - 1)")};
 constexpr option bits_option{.name = "bits",
                              .long_name = "bits",
                              .kind = value_kind::integer,
@@ -58,9 +58,9 @@ lambda(n) = lcm(p - 1, q - 1) with --lambda, so that d undoes e:
 Options:
   -p PRIME, -q PRIME  the two primes, distinct, with n = p*q from {n_min_bytes} to
                       {n_max}; without them, two random primes
-  -e EXPONENT         the public exponent, from 2 to phi(n) - 1 and coprime
-                      to phi(n); by default 65537 when it is, else the
-                      smallest prime that is
+  -e EXPONENT         the public exponent, odd, from 3 to phi(n) - 1 and
+                      coprime to phi(n); by default 65537 when it is, else
+                      the smallest prime that is
       --bits BITS     the size of n from random primes, from {bits_min} to {bits_max} bits
                       (default {bits_default}, the size of the exercise's key)
       --lambda        d modulo lambda(n), the smaller exponent of real RSA

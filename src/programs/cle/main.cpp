@@ -94,9 +94,10 @@ failure refused(const key_refusal& why, int random_error) {
             return usage(tr("p * q = {0} is too small: n = p * q must be from {1} to {2}"),
                          {number(why.number), number(modulus_min_for_bytes), number(modulus_max)});
         case key_problem::exponent_out_of_range:
-            return usage(tr("e = {0} is not usable: e must be from 2 to {1}, below phi(n) = (p - "
-                            "1)(q - 1) = {2}"),
-                         {number(why.number), number(why.phi - 1), number(why.phi)});
+            return usage(
+                tr("e = {0} is not usable: e must be odd and from 3 to {1}, below phi(n) = (p - "
+                   "1)(q - 1) = {2}"),
+                {number(why.number), number(why.phi - 1), number(why.phi)});
         case key_problem::exponent_even:
             return usage(tr("e = {0} is even, like every phi(n) = (p - 1)(q - 1): e must be odd "
                             "and coprime to phi(n)"),

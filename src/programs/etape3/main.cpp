@@ -91,21 +91,29 @@ result decrypt_file(const etape3_settings& settings) {
     } else {
         warn_of(found, settings.k);
     }
+    const std::size_t trailing = in.trailing_bytes();
     if (found.records == 0) {
         // Whatever was given, the user expected something decrypted.
-        if (in.trailing_bytes() > 0) {
+        if (trailing > 0) {
             warn(etape3_program.name,
-                 fill(tr("nothing was decrypted: {0} holds {1} byte(s), less than one 8-byte "
-                         "record"),
-                      {from.shown(), std::to_string(in.trailing_bytes())}));
+                 fill(tr_plural("nothing was decrypted: {0} holds {1} byte, less than one 8-byte "
+                                "record",
+                                "nothing was decrypted: {0} holds {1} bytes, less than one "
+                                "8-byte record",
+                                trailing),
+                      {from.shown(), std::to_string(trailing)}));
         } else if (!is_standard_stream(settings.input.value_or(default_input))) {
             warn(etape3_program.name,
                  fill(tr("nothing was decrypted: {0} is empty"), {from.shown()}));
         }
-    } else if (in.trailing_bytes() > 0) {
-        warn(etape3_program.name, fill(tr("{0} ends with {1} byte(s) that do not fill an 8-byte "
-                                          "record; they were ignored"),
-                                       {from.shown(), std::to_string(in.trailing_bytes())}));
+    } else if (trailing > 0) {
+        warn(etape3_program.name,
+             fill(tr_plural("{0} ends with {1} byte that does not fill an 8-byte record; it was "
+                            "ignored",
+                            "{0} ends with {1} bytes that do not fill an 8-byte record; they were "
+                            "ignored",
+                            trailing),
+                  {from.shown(), std::to_string(trailing)}));
     }
     // A writer that is still about to write is given a moment; an empty
     // pipe, such as a test harness or an editor gives, draws nothing.
