@@ -46,6 +46,7 @@ offers() {
 offers "a long option from its start" with "etape3 --qu" --quiet
 offers "the option that explains" with "etape3 --ex" --explain
 offers "the lesson" with "etape3 --le" --lesson
+offers "the worksheet" with "etape3 --wo" --worksheet
 offers "every option of chiffre" with "chiffre -" -n -e -c --config -o -h --help --version --
 offers "settings files first after -c" with "etape3 -c " cle.conf eleves.conf dossier
 offers "settings files after --config=" with "chiffre --config=" cle.conf eleves.conf dossier

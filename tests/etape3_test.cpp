@@ -725,6 +725,44 @@ TEST(etape3, explains_the_lesson_without_any_file_in_each_language) {
     }
 }
 
+// The worksheet of a record of the file, in the user's language, or the
+// range of records to choose from.
+TEST(etape3, writes_the_worksheet_of_a_record_in_each_language) {
+    scratch_directory dir;
+    write_file(dir.work() / "Etape4.bin", records(exercise_ciphertexts("Bo")));
+    for (const auto& [language, parts] :
+         {std::pair<const char*, std::vector<std::string>>{
+              "C.UTF-8",
+              {"<html lang=\"en\">", "<title>Square-and-multiply, record 2 of Etape4.bin</title>",
+               "<th>step</th>", "<td>start</td>", "<section class=\"answers\">", "<h2>Answers</h2>",
+               "<p>m = 111: the byte 'o'</p>"}},
+          {"fr_FR.UTF-8",
+           {"<html lang=\"fr\">",
+            "<title>Exponentiation rapide, enregistrement 2 de Etape4.bin</title>",
+            "<th>\xC3\xA9tape</th>", "<td>d\xC3\xA9part</td>", "<h2>Corrig\xC3\xA9</h2>",
+            "<p>m = 111\xE2\x80\xAF: l'octet 'o'</p>"}},
+          {"fr_FR.ISO-8859-1",
+           {"<meta charset=\"iso-8859-1\">", "<td>d\xE9part</td>", "<h2>Corrig\xE9</h2>"}}}) {
+        SCOPED_TRACE(language);
+        const testing_support::scoped_environment locale("LC_ALL", language);
+        const auto got = dir.run("etape3", "-n 7342553 -d 40973 --worksheet=2");
+        EXPECT_EQ(got.status, 0);
+        EXPECT_EQ(got.err, "");
+        for (const std::string& part : parts)
+            EXPECT_NE(got.out.find(part), std::string::npos) << "no " << part << " in\n" << got.out;
+    }
+    EXPECT_NE(dir.run("etape3", "-n 7342553 -d 40973 --worksheet").out.find("record 1 of"),
+              std::string::npos);
+    const auto beyond = dir.run("etape3", "-n 7342553 -d 40973 --worksheet=3");
+    EXPECT_EQ(beyond.status, 2);
+    EXPECT_EQ(beyond.out, "");
+    EXPECT_EQ(beyond.err,
+              "etape3: Etape4.bin holds 2 records: give --worksheet=RECORD with RECORD from 1 to "
+              "2\n");
+    EXPECT_EQ(dir.run("etape3", "-n 7342553 -d 40973 --worksheet=0").status, 2);
+    EXPECT_EQ(dir.run("etape3", "-n 7342553 -d 40973 --worksheet -q").status, 2);
+}
+
 TEST(etape3, refuses_a_lesson_with_anything_it_would_not_use) {
     scratch_directory dir;
     for (const char* args : {"--lesson -n 7342553", "--lesson -d 3", "--lesson -c k.conf",

@@ -50,7 +50,7 @@ TEST_P(manual_page, documents_every_option_that_help_lists) {
         if (first == std::string_view::npos || first == 0 || line[first] != '-') continue;
         // "  -c, --config FILE  ..." gives -c and --config.
         for (std::string_view rest = line.substr(first); rest.starts_with("-");) {
-            const std::string_view option = rest.substr(0, rest.find_first_of(" ,="));
+            const std::string_view option = rest.substr(0, rest.find_first_of(" ,=["));
             EXPECT_NE(page.find("Fl " + std::string(option.substr(1))), std::string::npos)
                 << program << ".1 lacks " << option;
             ++listed;

@@ -206,6 +206,11 @@ class parser {
             parsed_.options.push_back({o, true, fill(tr("option {0}"), {shown})});
             return done{};
         }
+        std::string left_out;  // the value of an optional one left out
+        if (!value && o->value_optional) {
+            left_out = std::to_string(o->min);
+            value = left_out;
+        }
         if (!value) {
             if (next_ >= args_.size())
                 return usage_error(program_, fill(tr("option {0} needs a value"), {shown}));

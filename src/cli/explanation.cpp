@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "locale.hpp"
 #include "translation.hpp"
 
 namespace etape3 {
@@ -33,6 +34,29 @@ explain_words explanation_words() {
         .letter_starts = std::string(tr("{0}, the first byte of a letter in UTF-8")),
         .letter_continues = std::string(tr("{0}, a byte inside a letter in UTF-8")),
         .letter_ends = std::string(tr("{0}, the last byte of the letter {1}")),
+    };
+}
+
+worksheet_words worksheet_words_of_language() {
+    return {
+        // TRANSLATORS: the language of the worksheet's page, for its lang attribute.
+        .language = std::string(tr("en")),
+        .charset = people_text_encoding() == text_encoding::utf8     ? "utf-8"
+                   : people_text_encoding() == text_encoding::latin1 ? "iso-8859-1"
+                                                                     : "us-ascii",
+        .title = std::string(tr("Square-and-multiply, record {0} of {1}")),
+        .key = std::string(tr("c = {0}, d = {1} = {2} in binary, n = {3}")),
+        .instructions = std::string(
+            tr("Read the binary digits of d from the right, one a step. At each step, write the "
+               "bit read, d without it, nb and resultat: nb is the square, modulo n, of the nb "
+               "of the row above; where the bit is 1, resultat is the product, modulo n, of the "
+               "resultat and the nb of the row above; where it is 0, resultat does not change. "
+               "m is then the last resultat, and its low byte the character.")),
+        .step = std::string(tr("step")),
+        .bit = std::string(tr("bit")),
+        .start = std::string(tr("start")),
+        .plaintext = std::string(tr("m = {0}: the byte {1}")),
+        .answers = std::string(tr("Answers")),
     };
 }
 

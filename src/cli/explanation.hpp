@@ -2,9 +2,13 @@
 #pragma once
 
 #include "explain.hpp"
+#include "worksheet.hpp"
 
 namespace etape3 {
 
 explain_words explanation_words();
+
+// The words of etape3 --worksheet, in the user's language.
+worksheet_words worksheet_words_of_language();
 
 }  // namespace etape3

@@ -30,6 +30,9 @@ struct option {
     // messages say it instead of "<meaning> must be from <min> to <max>".
     std::string_view usable = {};
     bool required = false;
+    // The value may be left out: given, it is attached (--worksheet=3);
+    // left out, it is `min`.
+    bool value_optional = false;
     bool on_command_line = true;
     bool in_settings_file = false;     // also a line "name = value" of the settings file
     bool names_settings_file = false;  // its value is the settings file to read

@@ -16,14 +16,22 @@ constexpr option d_option = exponent_option("d", 'd', translatable("the exponent
 constexpr option e_setting = other_programs_setting("e", translatable("the public exponent e"));
 constexpr option quiet_option{.name = "quiet", .letter = 'q', .long_name = "quiet"};
 constexpr option explain_option{.name = "explain", .long_name = "explain"};
+constexpr option worksheet_option{.name = "worksheet",
+                                  .long_name = "worksheet",
+                                  .kind = value_kind::integer,
+                                  .metavar = translatable("RECORD"),
+                                  .meaning = translatable("the record of the worksheet"),
+                                  .min = 1,
+                                  .value_optional = true};
 constexpr option lesson_option{.name = "lesson", .long_name = "lesson", .needs_no_settings = true};
 constexpr const option* options[] = {
-    &n_option,     &d_option,       &e_setting,    &settings_file_option,
-    &quiet_option, &explain_option, &lesson_option};
+    &n_option,     &d_option,       &e_setting,     &settings_file_option,
+    &quiet_option, &explain_option, &lesson_option, &worksheet_option};
 
 constexpr std::string_view usage = translatable(
     R"(Usage: etape3 [-n MODULUS] [-d EXPONENT] [-c FILE | --config FILE] [-q | --explain] [FILE]
        etape3 --lesson
+       etape3 [-n MODULUS] [-d EXPONENT] [-c FILE] --worksheet[=RECORD] [FILE]
        etape3 --help | --version
 
 Decrypts FILE, or Etape4.bin in the current directory, or standard input
@@ -50,6 +58,10 @@ Options:
   -q, --quiet        write the bytes alone, without the trace
       --explain      explain every record step by step, in place of the trace
       --lesson       explain 3^5 mod 100 step by step, reading no file or key
+      --worksheet[=RECORD]
+                     write a worksheet of record RECORD (1 by default) as an
+                     HTML page: its table for a student to fill in, then the
+                     answers after a page break (etape3 --worksheet > fiche.html)
   -h, --help         show this help and exit
       --version      show the version and exit
   --                 end of the options
@@ -108,12 +120,17 @@ outcome<etape3_settings> etape3_settings_of(const values& all) {
                                .settings_from_standard_input = false,
                                .lesson = true};
     }
+    if (all.flag(worksheet_option) && (all.flag(quiet_option) || all.flag(explain_option))) {
+        return failure{exit_usage, std::string(tr("--worksheet writes a page of its own: give "
+                                                  "it without --quiet or --explain"))};
+    }
     if (all.flag(quiet_option) && all.flag(explain_option)) {
         return failure{exit_usage,
                        std::string(tr("--quiet and --explain cannot be used together: "
                                       "the one writes no trace, the other explains it"))};
     }
-    const output_mode mode = all.flag(quiet_option)     ? output_mode::quiet
+    const output_mode mode = all.flag(worksheet_option) ? output_mode::worksheet
+                             : all.flag(quiet_option)   ? output_mode::quiet
                              : all.flag(explain_option) ? output_mode::explain
                                                         : output_mode::trace;
     std::optional<std::string> input;
@@ -123,7 +140,9 @@ outcome<etape3_settings> etape3_settings_of(const values& all) {
         .k = *key::from(*all.integer(n_option), *all.integer(d_option)),
         .mode = mode,
         .input = std::move(input),
-        .settings_from_standard_input = settings_file && is_standard_stream(*settings_file)};
+        .settings_from_standard_input = settings_file && is_standard_stream(*settings_file),
+        .lesson = false,
+        .worksheet_record = static_cast<std::uint64_t>(all.integer(worksheet_option).value_or(0))};
 }
 
 }  // namespace etape3

@@ -1,5 +1,6 @@
 // etape3: decrypts Etape4.bin, showing the square-and-multiply arithmetic of
 // every character.
+#include <optional>
 #include <string>
 
 #include "console.hpp"
@@ -12,7 +13,9 @@
 #include "input_file.hpp"
 #include "locale.hpp"
 #include "messages.hpp"
+#include "record.hpp"
 #include "run.hpp"
+#include "worksheet.hpp"
 
 namespace etape3 {
 namespace {
@@ -52,8 +55,41 @@ result explain_lesson(const etape3_settings& settings) {
     return write_standard_output(text);
 }
 
+// The worksheet of one record, which is read from the file like the rest.
+result write_worksheet(const etape3_settings& settings) {
+    const auto opened = input_file::open(settings.input.value_or(default_input));
+    if (!opened.ok()) return opened.error();
+    const input_file& from = opened.value();
+    descriptor_source source(from.fd());
+    record_reader in(source);
+    const std::uint64_t wanted = settings.worksheet_record;
+    std::uint64_t seen = 0;
+    std::optional<std::int64_t> ciphertext;
+    while (!ciphertext) {
+        const auto records = in.next_records();
+        if (records.empty()) break;
+        const std::uint64_t here = records.size() / record_size;
+        if (wanted <= seen + here)
+            ciphertext = record_value(&records[(wanted - seen - 1) * record_size]);
+        seen += here;
+    }
+    if (in.error() != 0) return system_failure(from.shown(), in.error());
+    if (!ciphertext) {
+        return failure{exit_usage,
+                       fill(tr_plural("{0} holds {1} record: give --worksheet=RECORD with RECORD "
+                                      "from 1 to {1}",
+                                      "{0} holds {1} records: give --worksheet=RECORD with "
+                                      "RECORD from 1 to {1}",
+                                      seen),
+                            {from.shown(), std::to_string(seen)})};
+    }
+    return write_standard_output(worksheet(worksheet_words_of_language(), wanted, from.shown(),
+                                           *ciphertext, settings.k.n().value(), settings.k.d()));
+}
+
 result decrypt_file(const etape3_settings& settings) {
     if (settings.lesson) return explain_lesson(settings);
+    if (settings.mode == output_mode::worksheet) return write_worksheet(settings);
     const auto opened = input_file::open(settings.input.value_or(default_input));
     if (!opened.ok()) return opened.error();
     const input_file& from = opened.value();

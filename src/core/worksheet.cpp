@@ -1,0 +1,133 @@
+#include "worksheet.hpp"
+
+#include <algorithm>
+#include <vector>
+
+#include "calculmodulo.hpp"
+#include "explain.hpp"
+#include "modulus.hpp"
+#include "text.hpp"
+
+namespace etape3 {
+
+namespace {
+
+std::string escaped(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+std::string binary(std::int64_t d) {
+    std::string out;
+    for (auto v = static_cast<std::uint64_t>(d); v != 0; v /= 2)
+        out += static_cast<char>('0' + v % 2);
+    std::reverse(out.begin(), out.end());
+    return out.empty() ? "0" : out;
+}
+
+struct row {
+    std::string step, bit, weight, d, nb, resultat;
+};
+
+void table(std::string& out, const worksheet_words& words, const std::vector<row>& rows,
+           bool filled) {
+    const auto cell = [&out](std::string_view tag, std::string_view text) {
+        out.append("<").append(tag).append(">").append(escaped(text)).append("</");
+        out.append(tag).append(">");
+    };
+    out += "<table>\n<tr>";
+    for (const std::string_view heading :
+         {std::string_view(words.step), std::string_view(words.bit), std::string_view("2^k"),
+          std::string_view("d"), std::string_view("nb"), std::string_view("resultat")})
+        cell("th", heading);
+    out += "</tr>\n";
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const row& r = rows[i];
+        // The first row, before any step, is given; the student fills the rest.
+        const bool shown = filled || i == 0;
+        out += "<tr>";
+        cell("td", r.step);
+        cell("td", shown ? r.bit : "");
+        cell("td", r.weight);
+        cell("td", shown ? r.d : "");
+        cell("td", shown ? r.nb : "");
+        cell("td", shown ? r.resultat : "");
+        out += "</tr>\n";
+    }
+    out += "</table>\n";
+}
+
+}  // namespace
+
+std::string worksheet(const worksheet_words& words, std::uint64_t number,
+                      const std::string& file_name, std::int64_t c, std::int64_t n,
+                      std::int64_t d) {
+    std::vector<row> rows{{.step = words.start,
+                           .bit = "",
+                           .weight = "",
+                           .d = std::to_string(d),
+                           .nb = std::to_string(c),
+                           .resultat = "1"}};
+    std::int64_t d_before = d;
+    int k = 0;
+    const std::int64_t m = calculmodulo(
+        c, d, modulus(n), [&](std::int64_t left, std::int64_t nb, std::int64_t resultat) {
+            rows.push_back({.step = std::to_string(k + 1),
+                            .bit = d_before % 2 == 1 ? "1" : "0",
+                            .weight = "2^" + std::to_string(k),
+                            .d = std::to_string(left),
+                            .nb = std::to_string(nb),
+                            .resultat = std::to_string(resultat)});
+            d_before = left, ++k;
+        });
+    const std::string title = fill(words.title, {std::to_string(number), file_name});
+    const explain_words no_words{};
+    byte_shower shower(no_words, false);
+    const std::string byte = shower.show_alone(static_cast<unsigned char>(m & 0xFF));
+
+    std::string out = "<!DOCTYPE html>\n<html lang=\"" + escaped(words.language) + "\">\n<head>\n";
+    out += "<meta charset=\"" + escaped(words.charset) + "\">\n<title>" + escaped(title) +
+           "</title>\n";
+    out +=
+        "<style>\n"
+        "body { font-family: sans-serif; margin: 2em; }\n"
+        "table { border-collapse: collapse; margin: 1em 0; }\n"
+        "th, td { border: 1px solid black; padding: 0.4em 0.8em; min-width: 5em; "
+        "text-align: right; }\n"
+        ".answers { break-before: page; page-break-before: always; }\n"
+        "</style>\n</head>\n<body>\n";
+    out += "<h1>" + escaped(title) + "</h1>\n";
+    const std::string key =
+        fill(words.key, {std::to_string(c), std::to_string(d), binary(d), std::to_string(n)});
+    out += "<p>" + escaped(key) + "</p>\n";
+    out += "<p>" + escaped(words.instructions) + "</p>\n";
+    table(out, words, rows, false);
+    constexpr std::string_view blank = "________";
+    out += "<p>" + escaped(fill(words.plaintext, {blank, blank})) + "</p>\n";
+    out += "<section class=\"answers\">\n<h2>" + escaped(words.answers) + "</h2>\n";
+    out += "<p>" + escaped(key) + "</p>\n";
+    table(out, words, rows, true);
+    out += "<p>" + escaped(fill(words.plaintext, {std::to_string(m), byte})) + "</p>\n";
+    out += "</section>\n</body>\n</html>\n";
+    return out;
+}
+
+}  // namespace etape3
