@@ -28,9 +28,10 @@ bool has_settings_file(const program_spec& program) {
 // What the folder suggests when the default settings file is not there: a
 // file named like it with a second ending that Windows hides
 // (etape3.conf.txt), or other settings files (eleves.conf, k.conf).
-std::string folder_hint(std::span<const std::string> nearby) {
+std::string folder_hint(const folder_names& nearby) {
+    if (!nearby) return {};
     std::vector<std::string> near, others;
-    for (const std::string& name : nearby) {
+    for (const std::string& name : nearby()) {
         if (name.starts_with(std::string(default_settings_file) + ".")) {
             near.push_back(name);
         } else if (name.size() > 5 && name.ends_with(".conf")) {
@@ -58,7 +59,7 @@ std::string folder_hint(std::span<const std::string> nearby) {
 
 outcome<values> configure(const program_spec& program, const command_line& given_options,
                           const std::optional<std::vector<given_value>>& file,
-                          std::string_view file_name, std::span<const std::string> nearby) {
+                          std::string_view file_name, const folder_names& nearby) {
     // The command line's values, then the file's for what the command line
     // leaves out; a file that is present is valid, overridden values too.
     std::vector<given_value> merged = given_options.options;
@@ -125,10 +126,9 @@ outcome<values> configure(const program_spec& program, const command_line& given
     }
     auto file = read_settings_file(program, file_name, is_named);
     if (!file.ok()) return file.error();
-    // Looked for only when the default file is not there to give a value.
-    std::vector<std::string> nearby;
-    if (!file.value()) nearby = platform::names_in_current_folder();
-    return configure(program, given_options, file.value(), file_name, nearby);
+    // Looked for only when a value is missing that the default file would give.
+    return configure(program, given_options, file.value(), file_name,
+                     platform::names_in_current_folder);
 }
 
 }  // namespace etape3

@@ -2,6 +2,7 @@
 // file's for what the command line leaves out, each checked.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -21,10 +22,11 @@ inline constexpr std::string_view default_settings_file = "etape3.conf";
 // default file is absent; file_name is for messages. Every integer of the
 // file is in its range, overridden or not, and every required one is there.
 // When the default file is absent, a missing value's message names what
-// `nearby`, the names in the folder, suggests instead.
+// the names in the folder, which `nearby` lists when asked, suggest instead.
+using folder_names = std::function<std::vector<std::string>()>;
 outcome<values> configure(const program_spec& program, const command_line& given_options,
                           const std::optional<std::vector<given_value>>& file,
-                          std::string_view file_name, std::span<const std::string> nearby = {});
+                          std::string_view file_name, const folder_names& nearby = {});
 
 // The same, reading the settings file that the options name, or the default
 // one when it exists (when the program has settings at all). An option that

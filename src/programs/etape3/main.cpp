@@ -153,7 +153,7 @@ result decrypt_file(const etape3_settings& settings) {
     }
     // A writer that is still about to write is given a moment; an empty
     // pipe, such as a test harness or an editor gives, draws nothing.
-    constexpr int writer_wait_ms = 100;
+    constexpr int writer_wait_ms = 50;
     if (!settings.input && !settings.settings_from_standard_input &&
         platform::holds_data(platform::standard_input, writer_wait_ms)) {
         warn(etape3_program.name,
