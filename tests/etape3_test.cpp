@@ -744,6 +744,10 @@ TEST(etape3, writes_the_worksheet_of_a_record_in_each_language) {
           {"fr_FR.ISO-8859-1",
            {"<meta charset=\"iso-8859-1\">", "<td>d\xE9part</td>", "<h2>Corrig\xE9</h2>"}}}) {
         SCOPED_TRACE(language);
+#ifdef _WIN32
+        // Windows has no locale character set: its text is UTF-8 throughout.
+        if (std::string(language).ends_with("8859-1")) continue;
+#endif
         const testing_support::scoped_environment locale("LC_ALL", language);
         const auto got = dir.run("etape3", "-n 7342553 -d 40973 --worksheet=2");
         EXPECT_EQ(got.status, 0);
