@@ -29,14 +29,6 @@ std::string code_point_text(char32_t c) {
     return out;
 }
 
-std::string binary(std::int64_t d) {
-    std::string out;
-    for (auto v = static_cast<std::uint64_t>(d); v != 0; v /= 2)
-        out += static_cast<char>('0' + v % 2);
-    std::reverse(out.begin(), out.end());
-    return out.empty() ? "0" : out;
-}
-
 // Characters on a terminal, one a letter, for aligning.
 std::size_t width(std::string_view text) {
     return letter_count(text);

@@ -2,6 +2,7 @@
 // text, which a translator may reorder, and never a sum of fragments.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -27,6 +28,14 @@ inline std::string fill(std::string_view pattern, std::initializer_list<std::str
         }
     }
     return out;
+}
+
+// The binary digits of a number, the highest first: "1010000000001101".
+inline std::string binary(std::uint64_t value) {
+    std::string out;
+    for (; value != 0; value /= 2)
+        out.insert(out.begin(), static_cast<char>('0' + value % 2));
+    return out.empty() ? "0" : out;
 }
 
 }  // namespace etape3

@@ -35,14 +35,6 @@ std::string escaped(std::string_view text) {
     return out;
 }
 
-std::string binary(std::int64_t d) {
-    std::string out;
-    for (auto v = static_cast<std::uint64_t>(d); v != 0; v /= 2)
-        out += static_cast<char>('0' + v % 2);
-    std::reverse(out.begin(), out.end());
-    return out.empty() ? "0" : out;
-}
-
 struct row {
     std::string step, bit, weight, d, nb, resultat;
 };
