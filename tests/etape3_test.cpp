@@ -738,7 +738,7 @@ TEST(etape3, writes_the_worksheet_of_a_record_in_each_language) {
                "<p>m = 111: the byte 'o'</p>"}},
           {"fr_FR.UTF-8",
            {"<html lang=\"fr\">",
-            "<title>Exponentiation rapide, enregistrement 2 de Etape4.bin</title>",
+            "<title>Exponentiation rapide, enregistrement 2 du fichier Etape4.bin</title>",
             "<th>\xC3\xA9tape</th>", "<td>d\xC3\xA9part</td>", "<h2>Corrig\xC3\xA9</h2>",
             "<p>m = 111\xE2\x80\xAF: l'octet 'o'</p>"}},
           {"fr_FR.ISO-8859-1",

@@ -73,25 +73,25 @@ const hint_case hint_cases[] = {
      .program = "etape3",
      .args = "-n 7342553 -e 3715013",
      .status = 2,
-     .english = "etape3: unknown option '-e': it is an option of chiffre (the public exponent e, "
-                "which encrypts), not of etape3\nTry 'etape3 --help' for more information.",
+     .english = "etape3: unknown option '-e': chiffre takes it (the public exponent e, "
+                "which encrypts), not etape3\nTry 'etape3 --help' for more information.",
      .french = "etape3\xE2\x80\xAF: option inconnue \xC2\xAB\xE2\x80\xAF"
-               "-e\xE2\x80\xAF\xC2\xBB\xE2\x80\xAF: c'est une option de chiffre "
+               "-e\xE2\x80\xAF\xC2\xBB\xE2\x80\xAF: c'est chiffre qui la prend "
                "(l'exposant public "
-               "e, qui chiffre), pas de etape3\nEssayez \xC2\xAB\xE2\x80\xAF"
+               "e, qui chiffre), pas etape3\nEssayez \xC2\xAB\xE2\x80\xAF"
                "etape3 --help\xE2\x80\xAF\xC2\xBB pour en savoir plus."},
     {.name = "etape3_option_given_to_chiffre",
      .files = {},
      .program = "chiffre",
      .args = "-n 7342553 -d 40973",
      .status = 2,
-     .english = "chiffre: unknown option '-d': it is an option of etape3 (the private exponent d, "
-                "which decrypts), not of chiffre\nTry 'chiffre --help' for more information.",
+     .english = "chiffre: unknown option '-d': etape3 takes it (the private exponent d, "
+                "which decrypts), not chiffre\nTry 'chiffre --help' for more information.",
      .french = "chiffre\xE2\x80\xAF: option inconnue \xC2\xAB\xE2\x80\xAF"
-               "-d\xE2\x80\xAF\xC2\xBB\xE2\x80\xAF: c'est une option de etape3 "
+               "-d\xE2\x80\xAF\xC2\xBB\xE2\x80\xAF: c'est etape3 qui la prend "
                "(l'exposant "
                "priv\xC3\xA9 d, qui d\xC3\xA9"
-               "chiffre), pas de chiffre\nEssayez \xC2\xAB\xE2\x80\xAF"
+               "chiffre), pas chiffre\nEssayez \xC2\xAB\xE2\x80\xAF"
                "chiffre --help\xE2\x80\xAF\xC2\xBB pour "
                "en savoir plus."},
     {.name = "records_given_as_settings",

@@ -161,8 +161,8 @@ const refusal_case refusal_cases[] = {
     {.name = "chiffre_private_exponent_option",
      .program = "chiffre",
      .args = "-n 7342553 -d 40973",
-     .err = "chiffre: unknown option '-d': it is an option of etape3 (the private exponent d, "
-            "which decrypts), not of chiffre\nTry 'chiffre --help' for more information.\n"},
+     .err = "chiffre: unknown option '-d': etape3 takes it (the private exponent d, "
+            "which decrypts), not chiffre\nTry 'chiffre --help' for more information.\n"},
     {.name = "cle_p_without_q",
      .program = "cle",
      .args = "-p 61",
@@ -266,8 +266,8 @@ const refusal_case refusal_cases[] = {
     {.name = "cle_option_of_etape3",
      .program = "cle",
      .args = "-n 3233",
-     .err = "cle: unknown option '-n': it is an option of etape3 (the modulus n of a key), not "
-            "of cle\nTry 'cle --help' for more information.\n"},
+     .err = "cle: unknown option '-n': etape3 takes it (the modulus n of a key), not "
+            "cle\nTry 'cle --help' for more information.\n"},
     {.name = "cle_unknown_option",
      .program = "cle",
      .args = "-x 3233",

@@ -48,8 +48,7 @@ std::optional<failure> other_programs(const program_spec& program, char letter,
         if (f.program == program.name) continue;
         if ((letter != 0 && f.letter == letter) ||
             (!long_name.empty() && f.long_name == long_name)) {
-            return usage_error(program, fill(tr("unknown option {0}: it is an option of {1} "
-                                                "({2}), not of {3}"),
+            return usage_error(program, fill(tr("unknown option {0}: {1} takes it ({2}), not {3}"),
                                              {shown, f.program, tr(f.meaning), program.name}));
         }
     }
