@@ -81,25 +81,31 @@ TEST_P(language_chosen, as_gettext_chooses_it) {
 
 INSTANTIATE_TEST_SUITE_P(cases, language_chosen, testing::ValuesIn(language_cases), case_name);
 
-TEST(locale_is_utf8, follows_lc_all_then_lc_ctype_then_lang) {
+TEST(locale_encoding, follows_lc_all_then_lc_ctype_then_lang) {
+    using etape3::text_encoding;
     struct row {
         const char* name;
         std::map<std::string, std::string> variables;
-        bool utf8;
+        text_encoding encoding;
     };
     const row rows[] = {
-        {"nothing set", {}, false},
-        {"LANG in UTF-8", {{"LANG", "fr_FR.UTF-8"}}, true},
-        {"LANG spelt utf8", {{"LANG", "C.utf8"}}, true},
-        {"LANG in Latin-1", {{"LANG", "fr_FR.ISO-8859-1"}}, false},
-        {"LANG without a character set", {{"LANG", "fr_FR"}}, false},
-        {"LANG in UTF-8 with a modifier", {{"LANG", "fr_FR.UTF-8@euro"}}, true},
-        {"LC_CTYPE over LANG", {{"LC_CTYPE", "C"}, {"LANG", "fr_FR.UTF-8"}}, false},
-        {"LC_ALL over LC_CTYPE", {{"LC_ALL", "en_US.UTF-8"}, {"LC_CTYPE", "C"}}, true},
-        {"LC_MESSAGES has no say", {{"LC_MESSAGES", "fr_FR.UTF-8"}}, false},
+        {"nothing set", {}, text_encoding::ascii},
+        {"LANG in UTF-8", {{"LANG", "fr_FR.UTF-8"}}, text_encoding::utf8},
+        {"LANG spelt utf8", {{"LANG", "C.utf8"}}, text_encoding::utf8},
+        {"LANG in Latin-1", {{"LANG", "fr_FR.ISO-8859-1"}}, text_encoding::latin1},
+        {"LANG in Latin-9, spelt iso885915", {{"LANG", "fr_FR.iso885915"}}, text_encoding::latin1},
+        {"LANG at euro, glibc's Latin-9", {{"LANG", "fr_FR@euro"}}, text_encoding::latin1},
+        {"LANG in another set", {{"LANG", "ru_RU.KOI8-R"}}, text_encoding::ascii},
+        {"LANG without a character set", {{"LANG", "fr_FR"}}, text_encoding::ascii},
+        {"LANG in UTF-8 with a modifier", {{"LANG", "fr_FR.UTF-8@euro"}}, text_encoding::utf8},
+        {"LC_CTYPE over LANG", {{"LC_CTYPE", "C"}, {"LANG", "fr_FR.UTF-8"}}, text_encoding::ascii},
+        {"LC_ALL over LC_CTYPE",
+         {{"LC_ALL", "en_US.UTF-8"}, {"LC_CTYPE", "C"}},
+         text_encoding::utf8},
+        {"LC_MESSAGES has no say", {{"LC_MESSAGES", "fr_FR.UTF-8"}}, text_encoding::ascii},
     };
     for (const row& r : rows)
-        EXPECT_EQ(etape3::locale_is_utf8(lookup_in(r.variables)), r.utf8) << r.name;
+        EXPECT_EQ(etape3::locale_encoding(lookup_in(r.variables)), r.encoding) << r.name;
 }
 
 }  // namespace

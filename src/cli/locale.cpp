@@ -43,10 +43,6 @@ text_encoding encoding_of(std::string_view locale) {
     return text_encoding::ascii;
 }
 
-bool names_utf8(std::string_view locale) {
-    return encoding_of(locale) == text_encoding::utf8;
-}
-
 bool names_french(std::string_view locale) {
     return locale == "fr" || locale.starts_with("fr_") || locale.starts_with("fr.") ||
            locale.starts_with("fr@");
@@ -57,10 +53,6 @@ text_encoding locale_encoding(const environment_lookup& variable) {
         if (const auto value = variable(name)) return encoding_of(*value);
     }
     return text_encoding::ascii;
-}
-
-bool locale_is_utf8(const environment_lookup& variable) {
-    return locale_encoding(variable) == text_encoding::utf8;
 }
 
 bool wants_french(const environment_lookup& variable, bool system_is_french) {

@@ -16,9 +16,6 @@ using environment_lookup = std::function<std::optional<std::string>(const char* 
 // The character set that text for people is written in.
 enum class text_encoding { utf8, latin1, ascii };
 
-// "fr_FR.UTF-8", "C.utf8": a locale whose character set is UTF-8.
-bool names_utf8(std::string_view locale);
-
 // The character set a locale names: UTF-8; Latin-1 for ISO-8859-1 and
 // ISO-8859-15 (written "fr_FR.ISO-8859-1", "fr_FR.iso885915", "fr_FR@euro"),
 // which have every letter of French but œ; else ASCII.
@@ -29,9 +26,6 @@ bool names_french(std::string_view locale);
 
 // The locale's character set, from LC_ALL, then LC_CTYPE, then LANG.
 text_encoding locale_encoding(const environment_lookup& variable);
-
-// Whether it is UTF-8.
-bool locale_is_utf8(const environment_lookup& variable);
 
 // Whether messages are to be French, as gettext chooses a language: a "C"
 // or "POSIX" locale (LC_ALL, then LC_MESSAGES, then LANG) means English;
