@@ -38,12 +38,13 @@ explain_words explanation_words() {
 }
 
 worksheet_words worksheet_words_of_language() {
+    const text_encoding encoding = people_text_encoding();
     return {
         // TRANSLATORS: the language of the worksheet's page, for its lang attribute.
         .language = std::string(tr("en")),
-        .charset = people_text_encoding() == text_encoding::utf8     ? "utf-8"
-                   : people_text_encoding() == text_encoding::latin1 ? "iso-8859-1"
-                                                                     : "us-ascii",
+        .charset = encoding == text_encoding::utf8     ? "utf-8"
+                   : encoding == text_encoding::latin1 ? "iso-8859-1"
+                                                       : "us-ascii",
         .title = std::string(tr("Square-and-multiply, record {0} of {1}")),
         .key = std::string(tr("c = {0}, d = {1} = {2} in binary, n = {3}")),
         .instructions = std::string(

@@ -133,19 +133,16 @@ std::int64_t explainer::record(std::int64_t ciphertext, std::string& out) {
                .d = std::to_string(d),
                .nb = {},
                .resultat = {}};
+        const std::string made = multiplied ? std::to_string(resultat_before) + " * " +
+                                                  std::to_string(nb_before) +
+                                                  " mod n = " + std::to_string(resultat)
+                                            : fill(words_.unchanged, {std::to_string(resultat)});
         if (of_the_key) {
             s.nb = power(std::to_string(std::uint64_t{1} << (k + 1)), std::to_string(nb));
-            s.resultat = power(std::to_string(read),
-                               multiplied ? std::to_string(resultat_before) + " * " +
-                                                std::to_string(nb_before) +
-                                                " mod n = " + std::to_string(resultat)
-                                          : fill(words_.unchanged, {std::to_string(resultat)}));
+            s.resultat = power(std::to_string(read), made);
         } else {
             s.nb = std::to_string(nb_before) + "^2 mod n = " + std::to_string(nb);
-            s.resultat = multiplied
-                             ? std::to_string(resultat_before) + " * " + std::to_string(nb_before) +
-                                   " mod n = " + std::to_string(resultat)
-                             : fill(words_.unchanged, {std::to_string(resultat)});
+            s.resultat = made;
         }
         steps.push_back(std::move(s));
         nb_before = nb, resultat_before = resultat, d_before = d, ++k;
