@@ -9,6 +9,11 @@ bool is_standard_stream(std::string_view name) {
     return name == "-";
 }
 
+std::optional<std::string> output_file(std::optional<std::string> name) {
+    if (name && is_standard_stream(*name)) return std::nullopt;
+    return name;
+}
+
 outcome<input_file> input_file::open(std::string_view name) {
     if (is_standard_stream(name)) return input_file(shown_input(name), platform::standard_input);
     const auto opened = platform::open_for_reading(std::string(name));

@@ -1,6 +1,7 @@
 // The file that a program reads, as every program names and opens it.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,10 @@ namespace etape3 {
 // "-" names standard input where a file is read, and standard output where
 // one is written, as it does for every tool.
 bool is_standard_stream(std::string_view name);
+
+// The file that an option such as -o names, or nothing when it names
+// standard output: "-", or no option at all.
+std::optional<std::string> output_file(std::optional<std::string> name);
 
 // A named file open for reading, or standard input for "-"; closed, unless
 // it is standard input, when it goes.

@@ -1,5 +1,6 @@
 #include "chiffre_options.hpp"
 
+#include "input_file.hpp"
 #include "messages.hpp"
 #include "shared_options.hpp"
 
@@ -74,7 +75,7 @@ outcome<chiffre_settings> chiffre_settings_of(const values& all) {
     return chiffre_settings{.n = *all.integer(n_option),
                             .e = *all.integer(e_option),
                             .input = std::move(input),
-                            .output = all.text(output_option)};
+                            .output = output_file(all.text(output_option))};
 }
 
 }  // namespace etape3

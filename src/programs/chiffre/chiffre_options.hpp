@@ -16,7 +16,7 @@ struct chiffre_settings {
     std::int64_t n = 0;                 // from modulus_min_for_bytes to modulus_max
     std::int64_t e = 0;                 // >= 1
     std::optional<std::string> input;   // a file, or "-"; nothing for standard input
-    std::optional<std::string> output;  // a file, or "-"; nothing for standard output
+    std::optional<std::string> output;  // a file; nothing for standard output (or "-o -")
 };
 
 outcome<chiffre_settings> chiffre_settings_of(const values& all);

@@ -109,8 +109,7 @@ result encrypt(const chiffre_settings& settings) {
     const auto opened = input_file::open(settings.input.value_or("-"));
     if (!opened.ok()) return opened.error();
     const record_table table = encrypted_bytes(settings.n, settings.e);
-    if (settings.output && !is_standard_stream(*settings.output))
-        return encrypt_to_file(opened.value(), table, *settings.output);
+    if (settings.output) return encrypt_to_file(opened.value(), table, *settings.output);
     return encrypt_to_standard_output(opened.value(), table);
 }
 

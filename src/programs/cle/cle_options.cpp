@@ -96,9 +96,9 @@ const program_spec cle_program{.name = "cle", .usage = help, .options = options}
 
 // The rules between options, in the order they are told.
 outcome<cle_settings> cle_settings_of(const values& all) {
-    const auto output = all.text(output_option), students = all.text(students_option);
-    const bool key_to_file = output && !is_standard_stream(*output);
-    if (students && (is_standard_stream(*students) || (key_to_file && *students == *output))) {
+    const auto output = output_file(all.text(output_option));
+    const auto students = all.text(students_option);
+    if (students && (is_standard_stream(*students) || students == output)) {
         return failure{exit_usage,
                        std::string(tr("--students needs a file of its own, apart from the key's: "
                                       "the students must not get p, q and e"))};

@@ -18,7 +18,7 @@ struct cle_settings {
     std::optional<std::int64_t> p, q;     // both primes, or neither for random ones
     std::optional<std::int64_t> e;        // the public exponent, or nothing for the default
     std::optional<std::int64_t> bits;     // the size of n from random primes, without p and q
-    std::optional<std::string> output;    // a new file, or "-"; nothing for standard output
+    std::optional<std::string> output;    // a new file; nothing for standard output (or "-o -")
     std::optional<std::string> students;  // a new file for n and d alone
     private_modulo modulo = private_modulo::phi;
 };

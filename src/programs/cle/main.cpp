@@ -10,7 +10,6 @@
 
 #include "cle_options.hpp"
 #include "files.hpp"
-#include "input_file.hpp"
 #include "key_making.hpp"
 #include "limits.hpp"
 #include "messages.hpp"
@@ -147,10 +146,6 @@ outcome<platform::whole_file> new_file(const std::string& path, std::string_view
     return std::move(started.file);
 }
 
-bool to_standard_output(const std::optional<std::string>& output) {
-    return !output || is_standard_stream(*output);
-}
-
 result make_key(const cle_settings& settings) {
     const auto k = chosen_key(settings);
     if (!k.ok()) return k.error();
@@ -167,7 +162,7 @@ result make_key(const cle_settings& settings) {
         files.push_back(std::move(made.value()));
         return done{};
     };
-    const bool key_to_file = !to_standard_output(settings.output);
+    const bool key_to_file = settings.output.has_value();
     if (key_to_file) {
         if (auto added = add(*settings.output, key_text); !added.ok()) return added;
     }
