@@ -18,9 +18,6 @@ using testing_support::scoped_environment;
 using testing_support::scratch_directory;
 using testing_support::write_file;
 
-const scoped_environment english_by_default(
-    {{"LANGUAGE", ""}, {"LC_ALL", "C.UTF-8"}, {"LC_MESSAGES", ""}, {"LANG", ""}});
-
 struct hint_case {
     const char* name;
     std::vector<std::pair<const char*, std::string>> files;  // made in the folder first

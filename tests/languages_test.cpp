@@ -19,11 +19,6 @@ using testing_support::scoped_environment;
 using testing_support::scratch_directory;
 using testing_support::write_file;
 
-// Every test of this program runs in English unless it asks otherwise,
-// whatever the language of whoever runs them.
-const scoped_environment english_by_default(
-    {{"LANGUAGE", ""}, {"LC_ALL", "C.UTF-8"}, {"LC_MESSAGES", ""}, {"LANG", ""}});
-
 struct message_case {
     const char* name;
     const char* program;

@@ -112,6 +112,12 @@ class scoped_environment {
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
+// Every test of the programs runs in English unless it asks otherwise,
+// whatever the language of whoever runs them: one setting for the whole
+// test program, made before any test starts.
+inline const scoped_environment english_by_default(
+    {{"LANGUAGE", ""}, {"LC_ALL", "C.UTF-8"}, {"LC_MESSAGES", ""}, {"LANG", ""}});
+
 #ifdef ETAPE3_FAULT_LIBRARY
 // The variables, ready to stand before a command, that preload the library
 // of tests/fault_injection.cpp with `settings` ("ETAPE3_FAULT=no-tmpfile",
