@@ -1,0 +1,600 @@
+#include "mistakes.hpp"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <string>
+#include <tuple>
+
+#include "calculmodulo.hpp"
+#include "decimal.hpp"
+#include "record.hpp"
+
+namespace etape3 {
+
+namespace {
+
+constexpr std::array<std::string_view, mistake_count> ids = {
+    "square-first",   "values-before-step", "left-to-right",      "loop-ends-early",
+    "no-reduction",   "int32-products",     "base-reduced-first", "line-format",
+    "crlf",           "newline-after-byte", "byte-as-number",     "byte-as-utf8",
+    "big-endian",     "short-records",      "text-mode-input",    "wrong-key",
+    "extra-output",   "truncated",          "unknown"};
+
+// How a variant reads the records, computes each one and writes it.
+enum class reading : unsigned char { normal, big_endian, four_bytes, text_mode };
+enum class computing : unsigned char {
+    correct,
+    square_first,
+    values_before_step,
+    left_to_right,
+    loop_ends_early,
+    product_unreduced,
+    square_unreduced,
+    int32,
+    base_reduced,
+    base_reduced_up,  // to a residue from 0, as Python's % or a fix-up gives
+    unsigned_values,
+    public_exponent,
+    swapped_n_d,
+};
+enum class byte_form : unsigned char { raw, utf8, number };
+enum class separator : unsigned char { none, line_feed, space };
+
+constexpr reading readings[] = {reading::normal, reading::big_endian, reading::four_bytes,
+                                reading::text_mode};
+constexpr computing computings[] = {
+    computing::correct,         computing::square_first,      computing::values_before_step,
+    computing::left_to_right,   computing::loop_ends_early,   computing::product_unreduced,
+    computing::square_unreduced, computing::int32,            computing::base_reduced,
+    computing::base_reduced_up, computing::unsigned_values,   computing::public_exponent,
+    computing::swapped_n_d};
+constexpr byte_form forms[] = {byte_form::raw, byte_form::utf8, byte_form::number};
+constexpr separator separators[] = {separator::none, separator::line_feed, separator::space};
+// The fields d, nb, resultat (0, 1, 2) in the order of a line.
+constexpr unsigned char orders[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2},
+                                        {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+
+struct variant {
+    reading read = reading::normal;
+    computing compute = computing::correct;
+    byte_form form = byte_form::raw;
+    separator after = separator::none;
+    bool crlf = false;
+    unsigned char order = 0;
+
+    // The mistakes that make it, in their order, without repeats.
+    std::vector<mistake> mistakes() const {
+        std::vector<mistake> all;
+        switch (read) {
+            case reading::normal: break;
+            case reading::big_endian: all.push_back(mistake::big_endian); break;
+            case reading::four_bytes: all.push_back(mistake::short_records); break;
+            case reading::text_mode: all.push_back(mistake::text_mode_input); break;
+        }
+        switch (compute) {
+            case computing::correct: break;
+            case computing::square_first: all.push_back(mistake::square_first); break;
+            case computing::values_before_step: all.push_back(mistake::values_before_step); break;
+            case computing::left_to_right: all.push_back(mistake::left_to_right); break;
+            case computing::loop_ends_early: all.push_back(mistake::loop_ends_early); break;
+            case computing::product_unreduced:
+            case computing::square_unreduced: all.push_back(mistake::no_reduction); break;
+            case computing::int32: all.push_back(mistake::int32_products); break;
+            case computing::base_reduced:
+            case computing::base_reduced_up: all.push_back(mistake::base_reduced_first); break;
+            case computing::unsigned_values: all.push_back(mistake::short_records); break;
+            case computing::public_exponent:
+            case computing::swapped_n_d: all.push_back(mistake::wrong_key); break;
+        }
+        if (order != 0) all.push_back(mistake::line_format);
+        if (crlf) all.push_back(mistake::crlf);
+        if (after != separator::none) all.push_back(mistake::newline_after_byte);
+        if (form == byte_form::number) all.push_back(mistake::byte_as_number);
+        if (form == byte_form::utf8) all.push_back(mistake::byte_as_utf8);
+        return all;
+    }
+
+    // Simpler variants win ties: fewer changes from the right program.
+    int changes() const {
+        return (read != reading::normal) + (compute != computing::correct) +
+               (form != byte_form::raw) + (after != separator::none) + crlf + (order != 0);
+    }
+};
+
+struct step_values {
+    std::int64_t d, nb, resultat;
+};
+
+struct numbers {
+    std::int64_t n, d;
+    std::optional<std::int64_t> e;
+};
+
+std::int32_t narrow(std::int64_t v) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v)));
+}
+
+std::int32_t product32(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
+}
+
+std::int32_t remainder32(std::int32_t a, std::int32_t n) {
+    return n == -1 ? 0 : a % n;
+}
+
+// The steps of one record under a computation, and its plaintext; false
+// when the variant cannot run (no e, or a modulus that 32 bits make 0).
+bool compute_record(computing how, std::int64_t nb, const numbers& key,
+                    std::vector<step_values>& steps, std::int64_t& plaintext) {
+    steps.clear();
+    std::int64_t n = key.n, d = key.d, resultat = 1;
+    const auto right_to_left = [&](std::int64_t last) {
+        while (d > last) {
+            if (d % 2 == 1) resultat = reste(produit(resultat, nb), n);
+            d /= 2;
+            nb = reste(produit(nb, nb), n);
+            steps.push_back({d, nb, resultat});
+        }
+    };
+    switch (how) {
+        case computing::correct: right_to_left(0); break;
+        case computing::square_first:
+            while (d > 0) {
+                nb = reste(produit(nb, nb), n);
+                if (d % 2 == 1) resultat = reste(produit(resultat, nb), n);
+                d /= 2;
+                steps.push_back({d, nb, resultat});
+            }
+            break;
+        case computing::values_before_step:
+            while (d > 0) {
+                steps.push_back({d, nb, resultat});
+                if (d % 2 == 1) resultat = reste(produit(resultat, nb), n);
+                d /= 2;
+                nb = reste(produit(nb, nb), n);
+            }
+            break;
+        case computing::left_to_right:
+            for (int bit = static_cast<int>(std::bit_width(static_cast<std::uint64_t>(d))) - 1;
+                 bit >= 0; --bit) {
+                resultat = reste(produit(resultat, resultat), n);
+                if ((d >> bit) & 1) resultat = reste(produit(resultat, nb), n);
+                steps.push_back({d & ((std::int64_t{1} << bit) - 1), nb, resultat});
+            }
+            break;
+        case computing::loop_ends_early: right_to_left(1); break;
+        case computing::product_unreduced:
+            while (d > 0) {
+                if (d % 2 == 1) resultat = produit(resultat, nb);
+                d /= 2;
+                nb = reste(produit(nb, nb), n);
+                steps.push_back({d, nb, resultat});
+            }
+            break;
+        case computing::square_unreduced:
+            while (d > 0) {
+                if (d % 2 == 1) resultat = reste(produit(resultat, nb), n);
+                d /= 2;
+                nb = produit(nb, nb);
+                steps.push_back({d, nb, resultat});
+            }
+            break;
+        case computing::int32: {
+            const std::int32_t n32 = narrow(n);
+            if (n32 == 0) return false;
+            std::int32_t d32 = narrow(d), nb32 = narrow(nb), r32 = 1;
+            while (d32 > 0) {
+                if (d32 % 2 == 1) r32 = remainder32(product32(r32, nb32), n32);
+                d32 /= 2;
+                nb32 = remainder32(product32(nb32, nb32), n32);
+                steps.push_back({d32, nb32, r32});
+            }
+            resultat = r32;
+            break;
+        }
+        case computing::base_reduced:
+            nb = reste(nb, n);
+            right_to_left(0);
+            break;
+        case computing::base_reduced_up:
+            nb = reste(nb, n);
+            if (nb < 0) nb += n;
+            right_to_left(0);
+            break;
+        case computing::unsigned_values: {
+            // Kept as the bits of the signed values; printed unsigned.
+            const auto un = static_cast<std::uint64_t>(n);
+            auto ud = static_cast<std::uint64_t>(d), unb = static_cast<std::uint64_t>(nb);
+            std::uint64_t ur = 1;
+            while (ud > 0) {
+                if (ud % 2 == 1) ur = ur * unb % un;
+                ud /= 2;
+                unb = unb * unb % un;
+                steps.push_back({static_cast<std::int64_t>(ud), static_cast<std::int64_t>(unb),
+                                 static_cast<std::int64_t>(ur)});
+            }
+            resultat = static_cast<std::int64_t>(ur);
+            break;
+        }
+        case computing::public_exponent:
+            if (!key.e) return false;
+            d = *key.e;
+            right_to_left(0);
+            break;
+        case computing::swapped_n_d:
+            d = key.n;
+            n = key.d;
+            right_to_left(0);
+            break;
+    }
+    plaintext = resultat;
+    return true;
+}
+
+// The records as a variant reads them from the input's bytes.
+std::vector<std::int64_t> read_records(reading how, std::string_view input) {
+    std::string translated;
+    if (how == reading::text_mode) {
+        // A C library's text mode on Windows: CR LF becomes LF, and 0x1A ends the file.
+        for (std::size_t i = 0; i < input.size() && input[i] != '\x1A'; ++i) {
+            if (input[i] == '\r' && i + 1 < input.size() && input[i + 1] == '\n') continue;
+            translated += input[i];
+        }
+        input = translated;
+    }
+    const std::size_t size = how == reading::four_bytes ? 4 : record_size;
+    std::vector<std::int64_t> records;
+    records.reserve(input.size() / size);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(input.data());
+    for (std::size_t at = 0; at + size <= input.size(); at += size) {
+        std::uint64_t value = 0;
+        for (std::size_t i = 0; i < size; ++i) {
+            const std::size_t from = how == reading::big_endian ? size - 1 - i : i;
+            value |= std::uint64_t{bytes[at + from]} << (8 * i);
+        }
+        records.push_back(size == 4 ? std::int64_t{static_cast<std::int32_t>(value)}
+                                    : static_cast<std::int64_t>(value));
+    }
+    return records;
+}
+
+struct output_line {
+    std::string text;  // without its line feed
+    std::size_t prefix = 0;  // bytes at its start that are a record's byte, as written
+    bool line_feed = false;
+};
+
+// A variant's output, line by line, made a record at a time.
+class variant_output {
+  public:
+    variant_output(const variant& v, const numbers& key, const std::vector<std::int64_t>& records)
+        : variant_(v), key_(key), records_(records) {}
+
+    // The next line, or nullptr at the end of what the records give.
+    const output_line* next() {
+        while (at_ == lines_.size()) {
+            lines_.clear();
+            at_ = 0;
+            if (!runnable_) return nullptr;
+            if (record_ == records_.size()) {
+                if (partial_.text.empty()) return nullptr;
+                lines_.push_back(std::move(partial_));
+                partial_ = {};
+                break;
+            }
+            write_record(records_[record_++]);
+        }
+        return &lines_[at_++];
+    }
+
+  private:
+    void end_line() {
+        partial_.line_feed = true;
+        lines_.push_back(std::move(partial_));
+        partial_ = {};
+    }
+
+    void write_number(std::int64_t v) {
+        char digits[32];  // write_decimal stores whole words past the end
+        char* const end = variant_.compute == computing::unsigned_values
+                              ? detail::write_unsigned(digits, static_cast<std::uint64_t>(v))
+                              : write_decimal(digits, v);
+        partial_.text.append(digits, end);
+    }
+
+    void write_record(std::int64_t ciphertext) {
+        std::int64_t plaintext = 0;
+        if (!compute_record(variant_.compute, ciphertext, key_, steps_, plaintext)) {
+            runnable_ = false;
+            return;
+        }
+        static constexpr std::string_view labels[3] = {"d = ", "nb = ", "resultat = "};
+        for (const step_values& s : steps_) {
+            const std::int64_t values[3] = {s.d, s.nb, s.resultat};
+            for (int i = 0; i < 3; ++i) {
+                const unsigned char field = orders[variant_.order][i];
+                if (i > 0) partial_.text += ", ";
+                partial_.text += labels[field];
+                write_number(values[field]);
+            }
+            if (variant_.crlf) partial_.text += '\r';
+            end_line();
+        }
+        write_byte(plaintext);
+    }
+
+    void write_byte(std::int64_t plaintext) {
+        const auto byte = static_cast<unsigned char>(plaintext & 0xFF);
+        std::string text;
+        switch (variant_.form) {
+            case byte_form::raw: text += static_cast<char>(byte); break;
+            case byte_form::utf8:
+                if (byte < 0x80) {
+                    text += static_cast<char>(byte);
+                } else {
+                    text += static_cast<char>(0xC0 | (byte >> 6));
+                    text += static_cast<char>(0x80 | (byte & 0x3F));
+                }
+                break;
+            case byte_form::number: {
+                char digits[32];
+                text.append(digits, write_decimal(digits, plaintext));
+                break;
+            }
+        }
+        if (variant_.after == separator::line_feed) text += '\n';
+        if (variant_.after == separator::space) text += ' ';
+        for (const char c : text) {
+            if (c == '\n') {
+                if (variant_.crlf) partial_.text += '\r', ++partial_.prefix;
+                end_line();
+            } else {
+                partial_.text += c;
+                ++partial_.prefix;
+            }
+        }
+    }
+
+    variant variant_;
+    numbers key_;
+    const std::vector<std::int64_t>& records_;
+    std::size_t record_ = 0;
+    bool runnable_ = true;
+    std::vector<step_values> steps_;
+    std::vector<output_line> lines_;
+    std::size_t at_ = 0;
+    output_line partial_;
+};
+
+struct copy_line {
+    std::string_view text;
+    bool line_feed;
+};
+
+std::vector<copy_line> lines_of(std::string_view copy) {
+    std::vector<copy_line> lines;
+    while (!copy.empty()) {
+        const std::size_t end = copy.find('\n');
+        if (end == std::string_view::npos) {
+            lines.push_back({copy, false});
+            break;
+        }
+        lines.push_back({copy.substr(0, end), true});
+        copy.remove_prefix(end + 1);
+    }
+    return lines;
+}
+
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The numbers of a text, each with its sign, in order.
+void numbers_of(std::string_view text, std::vector<std::string_view>& out) {
+    out.clear();
+    for (std::size_t i = 0; i < text.size();) {
+        if (!is_digit(text[i])) {
+            ++i;
+            continue;
+        }
+        std::size_t start = i;
+        if (start > 0 && text[start - 1] == '-') --start;
+        while (i < text.size() && is_digit(text[i]))
+            ++i;
+        out.push_back(text.substr(start, i - start));
+    }
+}
+
+// A text without its blanks and carriage returns.
+std::string without_blanks(std::string_view text) {
+    std::string kept;
+    for (const char c : text)
+        if (c != ' ' && c != '\r' && c != '\t') kept += c;
+    return kept;
+}
+
+enum class likeness { none, numbers, exact };
+
+class line_matcher {
+  public:
+    // How far a copy's line looks like a variant's: the same bytes, or the
+    // same byte at its start and the same numbers after it. A loose variant
+    // only needs as many numbers and the same resultat.
+    likeness compare(const output_line& wanted, const copy_line& got, bool loose,
+                     std::size_t resultat_at) {
+        if (wanted.line_feed == got.line_feed && wanted.text == got.text) return likeness::exact;
+        const std::string_view start = std::string_view(wanted.text).substr(0, wanted.prefix);
+        if (!got.text.starts_with(start)) return likeness::none;
+        const std::string_view rest = std::string_view(wanted.text).substr(wanted.prefix);
+        const std::string_view got_rest = got.text.substr(wanted.prefix);
+        numbers_of(rest, wanted_);
+        numbers_of(got_rest, got_);
+        if (wanted_.empty()) {
+            return got_.empty() && without_blanks(rest) == without_blanks(got_rest)
+                       ? likeness::numbers
+                       : likeness::none;
+        }
+        if (loose) {
+            return wanted_.size() == got_.size() && resultat_at < got_.size() &&
+                           wanted_[resultat_at] == got_[resultat_at]
+                       ? likeness::numbers
+                       : likeness::none;
+        }
+        return wanted_ == got_ ? likeness::numbers : likeness::none;
+    }
+
+  private:
+    std::vector<std::string_view> wanted_, got_;
+};
+
+struct alignment {
+    std::uint64_t lines = 0, exact = 0, extra = 0;
+    std::uint64_t reworded = 0;  // lines whose numbers alone are the variant's
+    bool truncated = false, extra_after = false, whole = false;
+};
+
+// How many of the copy's lines, from the start, the variant's output
+// reproduces, allowing a few lines of its own between them.
+alignment align(variant_output& out, const std::vector<copy_line>& copy, bool copy_complete,
+                bool input_complete, bool loose, std::size_t resultat_at, line_matcher& matcher) {
+    constexpr std::size_t extra_lines_max = 3;
+    alignment a;
+    std::size_t i = 0;
+    for (;;) {
+        if (i == copy.size()) {
+            a.whole = true;
+            if (copy_complete && out.next() != nullptr) a.truncated = true;
+            return a;
+        }
+        const output_line* wanted = out.next();
+        if (wanted == nullptr) {
+            if (input_complete) {
+                a.extra_after = true;
+                a.whole = true;
+            }
+            return a;
+        }
+        const copy_line& got = copy[i];
+        const bool last = i + 1 == copy.size() && !got.line_feed;
+        if (last && !copy_complete) {
+            a.whole = true;  // the window cuts this line
+            return a;
+        }
+        likeness like = matcher.compare(*wanted, got, loose, resultat_at);
+        if (like == likeness::none && last && std::string_view(wanted->text).starts_with(got.text)) {
+            ++a.lines;
+            a.truncated = a.whole = true;
+            return a;
+        }
+        if (like == likeness::none) {
+            for (std::size_t skip = 1; skip <= extra_lines_max && i + skip < copy.size(); ++skip) {
+                like = matcher.compare(*wanted, copy[i + skip], loose, resultat_at);
+                if (like != likeness::none) {
+                    a.extra += skip;
+                    i += skip;
+                    break;
+                }
+            }
+        }
+        if (like == likeness::none && wanted->text.size() >= 8 && got.text.ends_with(wanted->text)) {
+            ++a.extra;  // text before the line, on the same line
+            ++a.lines;
+            ++i;
+            continue;
+        }
+        if (like == likeness::none) return a;
+        ++a.lines;
+        if (like == likeness::exact) ++a.exact;
+        if (like == likeness::numbers && !loose) ++a.reworded;
+        ++i;
+    }
+}
+
+struct candidate {
+    variant v;
+    alignment a;
+};
+
+bool better(const candidate& x, const candidate& y) {
+    const auto score = [](const candidate& c) {
+        return std::tuple(c.a.lines, c.a.exact, -static_cast<std::int64_t>(c.a.extra),
+                          -c.v.changes());
+    };
+    return score(x) > score(y);
+}
+
+}  // namespace
+
+std::string_view mistake_id(mistake m) {
+    return ids[static_cast<std::size_t>(m)];
+}
+
+std::optional<mistake> mistake_named(std::string_view id) {
+    const auto found = std::find(ids.begin(), ids.end(), id);
+    if (found == ids.end()) return std::nullopt;
+    return static_cast<mistake>(found - ids.begin());
+}
+
+diagnosis diagnose(const diagnosis_input& in) {
+    const numbers key{in.n, in.d, in.e};
+    const std::vector<copy_line> copy = lines_of(in.copy);
+    line_matcher matcher;
+    std::vector<std::int64_t> records[std::size(readings)];
+    for (std::size_t r = 0; r < std::size(readings); ++r)
+        records[r] = read_records(readings[r], in.input);
+
+    const auto evaluate = [&](const variant& v) {
+        variant_output out(v, key, records[static_cast<std::size_t>(v.read)]);
+        const bool loose = v.compute == computing::left_to_right;
+        const auto resultat_at = static_cast<std::size_t>(
+            std::find(std::begin(orders[v.order]), std::end(orders[v.order]), 2) -
+            std::begin(orders[v.order]));
+        return candidate{v, align(out, copy, in.copy_complete, in.input_complete, loose,
+                                  resultat_at, matcher)};
+    };
+
+    candidate best = evaluate(variant{});
+    for (const reading read : readings)
+        for (const computing compute : computings)
+            for (const byte_form form : forms)
+                for (const separator after : separators)
+                    for (const bool crlf : {false, true})
+                        for (unsigned char order = 0; order < std::size(orders); ++order) {
+                            const variant v{read, compute, form, after, crlf, order};
+                            if (v.changes() == 0) continue;
+                            if (const candidate c = evaluate(v); better(c, best)) best = c;
+                        }
+
+    diagnosis found;
+    found.mistakes = best.v.mistakes();
+    const alignment& a = best.a;
+    if (a.reworded > 0) found.mistakes.push_back(mistake::line_format);
+    if (a.extra > 0 || a.extra_after) found.mistakes.push_back(mistake::extra_output);
+    if (a.truncated) found.mistakes.push_back(mistake::truncated);
+    std::sort(found.mistakes.begin(), found.mistakes.end());
+    found.mistakes.erase(std::unique(found.mistakes.begin(), found.mistakes.end()),
+                         found.mistakes.end());
+    if (found.mistakes.empty()) found.mistakes.push_back(mistake::unknown);
+    found.whole = a.whole;
+    found.lines = a.lines;
+    return found;
+}
+
+diagnosis diagnose(const copy_check& checked, std::int64_t n, std::int64_t d,
+                   std::optional<std::int64_t> e) {
+    // Lines enough after the difference to tell the mistakes apart.
+    constexpr std::uint64_t margin = std::uint64_t{16} << 10;
+    const difference_window& start = checked.from_start;
+    const bool early = start.copy_complete || checked.at.offset + margin <= start.copy.size();
+    const difference_window& window = early ? start : checked.after;
+    return diagnose({.n = n,
+                     .d = d,
+                     .e = e,
+                     .input = window.input,
+                     .input_complete = window.input_complete,
+                     .copy = window.copy,
+                     .copy_complete = window.copy_complete});
+}
+
+}  // namespace etape3

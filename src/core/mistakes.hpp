@@ -1,0 +1,79 @@
+// The mistakes that decrypters written by students make, each a variant of
+// the reading, the computation or the writing, run from the same records;
+// and the variant that reproduces a copy furthest, which names them.
+// A mistake is recognised by what it does to the numbers, whatever the text
+// around them: a copy's lines are held against a variant's number by number.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "copy_check.hpp"
+
+namespace etape3 {
+
+// In the order in which a diagnosis names them.
+enum class mistake : unsigned char {
+    square_first,        // nb squared before the multiplication of the same step
+    values_before_step,  // the line printed before the step changes d, nb and resultat
+    left_to_right,       // the bits of d read from the most significant one
+    loop_ends_early,     // no step from d = 1 to 0
+    no_reduction,        // a product not reduced modulo n
+    int32_products,      // products or values in 32 bits
+    base_reduced_first,  // the base reduced modulo n before the first step
+    line_format,         // the line's text, around the right numbers
+    crlf,                // lines that end in CR LF
+    newline_after_byte,  // a line feed or a space after each byte
+    byte_as_number,      // the byte written as its number
+    byte_as_utf8,        // bytes from 128 on written as two bytes of UTF-8
+    big_endian,          // records read most significant byte first
+    short_records,       // records read as 4 bytes, or as unsigned
+    text_mode_input,     // the input read in text mode
+    wrong_key,           // e in place of d, or n and d exchanged
+    extra_output,        // text before, between or after the expected output
+    truncated,           // a right beginning that stops early
+    unknown,             // none of them
+};
+
+inline constexpr std::size_t mistake_count = static_cast<std::size_t>(mistake::unknown) + 1;
+
+// Its stable name, for files and scripts: "square-first".
+std::string_view mistake_id(mistake m);
+
+// The mistake of that name.
+std::optional<mistake> mistake_named(std::string_view id);
+
+struct diagnosis_input {
+    std::int64_t n, d;
+    std::optional<std::int64_t> e;  // the public exponent, when it is known
+    // From the record of the first difference on: the input's bytes, and
+    // the copy's from where that record's output starts.
+    std::string_view input;
+    bool input_complete;
+    std::string_view copy;
+    bool copy_complete;
+};
+
+struct diagnosis {
+    std::vector<mistake> mistakes;  // unknown alone when nothing explains the copy
+    // Whether they explain all of the copy that was looked at, and how many
+    // of its lines they reproduce.
+    bool whole = false;
+    std::uint64_t lines = 0;
+};
+
+// The mistakes whose variant reproduces the copy furthest, further than
+// the right output does; when none does, unknown.
+diagnosis diagnose(const diagnosis_input& in);
+
+// The diagnosis of a copy that differs, under the key (n, d) and e when
+// it is known: from the first record when the difference shows early
+// enough, since reading records otherwise moves their boundaries; else
+// from the record of the difference.
+diagnosis diagnose(const copy_check& checked, std::int64_t n, std::int64_t d,
+                   std::optional<std::int64_t> e);
+
+}  // namespace etape3

@@ -1,0 +1,158 @@
+/* A student's decrypter of Etape4.bin, as the course asks for one, with
+   the mistakes that students make, each behind a macro: the test build
+   makes one program of it per mistake, or per pair of them. Built with
+   -fwrapv, so that a product that overflows wraps, as it does in practice. */
+#include <stdio.h>
+#include <stdlib.h>
+
+#ifdef INT32_PRODUCTS
+typedef int entier;
+#define FORMAT "%d"
+#else
+typedef long long entier;
+#define FORMAT "%lld"
+#endif
+
+static const long long n = 7342553, d = 40973;
+
+/* Everything goes through here, so that CRLF can stand for the text-mode
+   standard output of Windows. */
+static void ecrire(const char* texte) {
+    for (; *texte; ++texte) {
+#ifdef CRLF
+        if (*texte == '\n') putchar('\r');
+#endif
+        putchar(*texte);
+    }
+}
+
+static void trace(entier a, entier b, entier c) {
+    char ligne[128];
+#if defined(LINE_FORMAT)
+    snprintf(ligne, sizeof ligne, "d=" FORMAT " nb=" FORMAT " r=" FORMAT "\n", a, b, c);
+#else
+    snprintf(ligne, sizeof ligne, "d = " FORMAT ", nb = " FORMAT ", resultat = " FORMAT "\n", a, b,
+             c);
+#endif
+    ecrire(ligne);
+}
+
+static entier calculmodulo(entier nb, entier d, entier n) {
+    entier resultat = 1;
+#ifdef BASE_REDUCED_FIRST
+    nb = nb % n;
+#endif
+#ifdef LEFT_TO_RIGHT
+    int bit = 62;
+    while (bit > 0 && !((d >> bit) & 1)) --bit;
+    for (; bit >= 0; --bit) {
+        resultat = (resultat * resultat) % n;
+        if ((d >> bit) & 1) resultat = (resultat * nb) % n;
+        trace(bit, nb, resultat);
+    }
+    return resultat;
+#endif
+#ifdef LOOP_ENDS_EARLY
+    while (d > 1) {
+#else
+    while (d > 0) {
+#endif
+#ifdef VALUES_BEFORE_STEP
+        trace(d, nb, resultat);
+#endif
+#ifdef SQUARE_FIRST
+        nb = (nb * nb) % n;
+#endif
+#ifdef NO_REDUCTION
+        if (d % 2 == 1) resultat = resultat * nb;
+#else
+        if (d % 2 == 1) resultat = (resultat * nb) % n;
+#endif
+        d = d / 2;
+#ifndef SQUARE_FIRST
+        nb = (nb * nb) % n;
+#endif
+#ifndef VALUES_BEFORE_STEP
+        trace(d, nb, resultat);
+#endif
+    }
+    return resultat;
+}
+
+/* The next record, or 0 at the end of the file. */
+static int lire(FILE* f, long long* c) {
+    unsigned char octets[8];
+#if defined(SHORT_RECORDS)
+    int court;
+    if (fread(&court, 4, 1, f) != 1) return 0;
+    *c = court;
+    return 1;
+#elif defined(TEXT_MODE_INPUT)
+    /* What fopen(..., "r") reads on Windows: CR LF as LF, and 0x1A as the end. */
+    for (int i = 0; i < 8; ++i) {
+        int o = getc(f);
+        if (o == '\r') {
+            int suivant = getc(f);
+            if (suivant == '\n') o = '\n';
+            else if (suivant != EOF) ungetc(suivant, f);
+        }
+        if (o == EOF || o == 0x1A) return 0;
+        octets[i] = (unsigned char)o;
+    }
+#else
+    if (fread(octets, 8, 1, f) != 1) return 0;
+#endif
+    unsigned long long valeur = 0;
+    for (int i = 0; i < 8; ++i) {
+#ifdef BIG_ENDIAN_RECORDS
+        valeur = valeur << 8 | octets[i];
+#else
+        valeur |= (unsigned long long)octets[i] << (8 * i);
+#endif
+    }
+    *c = (long long)valeur;
+    return 1;
+}
+
+int main(void) {
+    FILE* f = fopen("Etape4.bin", "rb");
+    if (f == NULL) return 1;
+#ifdef EXTRA_OUTPUT
+    ecrire("Déchiffrement de Etape4.bin\n");
+#endif
+    long long c;
+    int lus = 0;
+    while (lire(f, &c)) {
+#ifdef TRUNCATED
+        if (++lus > 5) break; /* a limit of its own */
+#endif
+#ifdef WRONG_KEY
+        long long m = calculmodulo(c, n, d);
+#else
+        long long m = calculmodulo(c, d, n);
+#endif
+#if defined(BYTE_AS_NUMBER)
+        char nombre[32];
+        snprintf(nombre, sizeof nombre, "%lld", m);
+        ecrire(nombre);
+#elif defined(BYTE_AS_UTF8)
+        unsigned char octet = (unsigned char)m;
+        if (octet < 0x80) {
+            putchar(octet);
+        } else {
+            putchar(0xC0 | octet >> 6);
+            putchar(0x80 | (octet & 0x3F));
+        }
+#else
+        char octet[2] = {(char)m, 0};
+        if (octet[0] == 0) putchar(0);
+        else ecrire(octet);
+#endif
+#ifdef NEWLINE_AFTER_BYTE
+        ecrire("\n");
+#endif
+    }
+    (void)lus;
+    fclose(f);
+    return 0;
+}
