@@ -39,6 +39,9 @@ struct option {
     // Given, the program needs no settings: the settings file is not read and
     // nothing is required (etape3 --lesson), as for --help.
     bool needs_no_settings = false;
+    // Given, the first operand ends the options: the rest are that
+    // operand's own arguments (corrige --run PROGRAM -x).
+    bool operand_ends_options = false;
 };
 
 struct program_spec {

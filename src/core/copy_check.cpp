@@ -249,8 +249,10 @@ copy_check check_copy(byte_source& input, const key& k, byte_source& copy) {
             const std::string prefix = line_start == 0 ? before : std::string();
             at.offset = offset + same;
             at.line = line + static_cast<std::uint64_t>(std::count(done.begin(), done.end(), '\n'));
-            at.record = result.records;
-            at.step = same + 1 >= text.size()
+            // Right after the last record's byte, what differs is written for that byte.
+            const bool after_byte = same == 0 && !before.empty();
+            at.record = result.records - (after_byte ? 1 : 0);
+            at.step = same + 1 >= text.size() || after_byte
                           ? 0
                           : static_cast<unsigned>(std::count(done.begin(), done.end(), '\n')) + 1;
             at.expected_line = prefix;

@@ -1,11 +1,20 @@
 #include "input.hpp"
 
+#include <algorithm>
+
 #include <cstring>
 #include <string_view>
 
 #include "unicode.hpp"
 
 namespace etape3 {
+
+byte_source::got memory_source::read(unsigned char* buffer, std::size_t size) {
+    const std::size_t part = std::min(size, bytes_.size());
+    std::copy_n(bytes_.begin(), part, buffer);
+    bytes_ = bytes_.subspan(part);
+    return {part, 0};
+}
 
 namespace {
 

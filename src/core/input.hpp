@@ -21,6 +21,16 @@ class byte_source {
     virtual got read(unsigned char* buffer, std::size_t size) = 0;
 };
 
+// Hands out bytes from memory that stays the caller's.
+class memory_source final : public byte_source {
+  public:
+    explicit memory_source(std::span<const unsigned char> bytes) : bytes_(bytes) {}
+    got read(unsigned char* buffer, std::size_t size) override;
+
+  private:
+    std::span<const unsigned char> bytes_;
+};
+
 // Passes another source's bytes on, and tells whether the first read
 // looked like text rather than records: a whole record or more of UTF-8
 // lines without a control character, and so without the zero bytes that

@@ -1,0 +1,206 @@
+#include "corrige_options.hpp"
+
+#include <algorithm>
+#include <thread>
+
+#include "input_file.hpp"
+#include "messages.hpp"
+#include "shared_options.hpp"
+
+namespace etape3 {
+
+namespace {
+
+constexpr option n_option = modulus_option(1);
+constexpr option d_option = exponent_option("d", 'd', translatable("the exponent d"));
+constexpr option e_option{.name = "e",
+                          .letter = 'e',
+                          .kind = value_kind::integer,
+                          .metavar = translatable("EXPONENT"),
+                          .meaning = translatable("the public exponent e"),
+                          .min = exponent_min,
+                          .max = exponent_max,
+                          .in_settings_file = true};
+constexpr option input_option{.name = "input",
+                              .letter = 'i',
+                              .long_name = "input",
+                              .kind = value_kind::text,
+                              .metavar = translatable("FILE"),
+                              .meaning = translatable("the file of ciphertexts")};
+constexpr option csv_option{.name = "csv",
+                            .long_name = "csv",
+                            .kind = value_kind::text,
+                            .metavar = translatable("FILE"),
+                            .meaning = translatable("the CSV file")};
+constexpr option jobs_option{.name = "jobs",
+                             .letter = 'j',
+                             .long_name = "jobs",
+                             .kind = value_kind::integer,
+                             .metavar = translatable("N"),
+                             .meaning = translatable("the number of copies checked at once"),
+                             .min = 1,
+                             .max = 256};
+constexpr option run_option{.name = "run", .long_name = "run", .operand_ends_options = true};
+constexpr option with_settings_option{.name = "with-settings", .long_name = "with-settings"};
+constexpr option strict_option{.name = "strict", .long_name = "strict"};
+constexpr option time_option{.name = "time-limit",
+                             .long_name = "time-limit",
+                             .kind = value_kind::integer,
+                             .metavar = translatable("SECONDS"),
+                             .meaning = translatable("the time limit"),
+                             .min = 1,
+                             .max = 3600};
+constexpr option memory_option{.name = "memory-limit",
+                               .long_name = "memory-limit",
+                               .kind = value_kind::integer,
+                               .metavar = translatable("MIB"),
+                               .meaning = translatable("the memory limit"),
+                               .min = 16,
+                               .max = 1 << 20};
+constexpr option output_option{.name = "output-limit",
+                               .long_name = "output-limit",
+                               .kind = value_kind::integer,
+                               .metavar = translatable("TIMES"),
+                               .meaning = translatable("the output limit"),
+                               .min = 2,
+                               .max = 100000};
+constexpr const option* options[] = {
+    &n_option,     &d_option,      &e_option,           &settings_file_option,
+    &input_option, &csv_option,    &jobs_option,        &run_option,
+    &with_settings_option, &strict_option, &time_option, &memory_option, &output_option};
+
+constexpr std::string_view usage = translatable(
+    R"(Usage: corrige [-n MODULUS -d EXPONENT [-e EXPONENT] | -c FILE] [-i FILE]
+               [--csv FILE] [-j N] COPY...
+       corrige [key options] [-i FILE] [--with-settings] [--strict] [limits]
+               --run [--] PROGRAM [ARGUMENT...]
+       corrige --help | --version
+
+Checks students' work on the exercise of etape3: the trace and the bytes
+that decrypting FILE (Etape4.bin by default) under the key writes, byte for
+byte. A COPY is what a student's program wrote to its standard output, saved
+in a file (- for standard input). For each copy, corrige says whether it is
+correct; if not, where it first differs (its line, its record and step, the
+line expected beside the line received, the part that differs) and which
+known mistake explains it, with one sentence of why. A last line counts the
+copies: "27 correct, 3 wrong out of 30".
+
+With --run, corrige runs PROGRAM itself, in a new folder holding Etape4.bin
+and nothing else, with no standard input, and checks what it writes; then
+again on inputs of its own under the same key, which catch what the
+exercise's file may hide: every byte from 0 to 255, records holding the
+bytes 0x1A and 0x0D 0x0A, a last incomplete record, an empty file, and with
+--strict records that are negative or not below n. The program is not
+trusted: it runs with limits on its time, memory, output and processes, and
+inside bubblewrap (bwrap) where it works, with no network and no view of
+any file but the system's and its own folder's.
+
+Options:
+  -n MODULUS         the modulus n, from 1 to {n_max}
+  -d EXPONENT        the private exponent d, from 1 to {d_max}
+  -e EXPONENT        the public exponent e, which names the mistake of a
+                     program that decrypts with e, and makes the battery's
+                     every byte from 0 to 255
+  -c, --config FILE  read the settings from FILE instead of etape3.conf
+  -i, --input FILE   the file of ciphertexts, Etape4.bin by default
+      --csv FILE     also write one row per copy to FILE: copy, verdict, line,
+                     record, mistakes (a CSV file that a spreadsheet opens)
+  -j, --jobs N       check N copies at once (all the processors by default)
+      --run          run PROGRAM with its ARGUMENTs and check its output
+      --with-settings  put an etape3.conf with n and d beside Etape4.bin
+      --strict       also run records that are negative or not below n
+      --time-limit SECONDS   a run's time, 5 seconds by default
+      --memory-limit MIB     a run's memory, 512 MiB by default
+      --output-limit TIMES   a run's output, 100 times the expected output
+  -h, --help         show this help and exit
+      --version      show the version and exit
+  --                 end of the options
+
+Settings file: etape3.conf in the current directory, read when it exists,
+as etape3 reads it: n and d, and e when it is there.
+
+The mistakes, by the names that the CSV file gives them: square-first,
+values-before-step, left-to-right, loop-ends-early, no-reduction,
+int32-products, base-reduced-first, line-format, crlf, newline-after-byte,
+byte-as-number, byte-as-utf8, big-endian, short-records, text-mode-input,
+wrong-key, extra-output, truncated, unknown.
+
+Exit status:
+  0  every copy, or every run, is correct
+  1  a copy or a run is wrong, or could not be read or run
+  2  bad usage or settings: nothing was checked
+)");
+
+std::string help() {
+    return with_limits(tr(usage));
+}
+
+failure usage_failure(std::string_view text) {
+    return failure{exit_usage, std::string(text)};
+}
+
+}  // namespace
+
+const program_spec corrige_program{.name = "corrige",
+                                   .usage = help,
+                                   .options = options,
+                                   .operands_max = SIZE_MAX};
+
+outcome<corrige_settings> corrige_settings_of(const values& all) {
+    const bool run = all.flag(run_option);
+    if (all.operands().empty()) {
+        return usage_failure(run ? tr("--run needs the program to run: corrige --run ./decrypter")
+                                 : tr("no copy to check: give the files of the students' "
+                                      "outputs, or --run and a program"));
+    }
+    if (!run) {
+        for (const option* o : {&with_settings_option, &strict_option, &time_option,
+                                &memory_option, &output_option}) {
+            if (all.flag(*o)) {
+                return usage_failure(fill(tr("--{0} goes with --run, which runs a program"),
+                                          {std::string(o->long_name)}));
+            }
+        }
+    }
+    corrige_settings settings{.k = *key::from(*all.integer(n_option), *all.integer(d_option)),
+                              .e = all.integer(e_option),
+                              .input = "Etape4.bin",
+                              .copies = {},
+                              .csv = std::nullopt,
+                              .jobs = 1,
+                              .program = {},
+                              .with_settings = false,
+                              .strict = false,
+                              .limits = {}};
+    if (const auto input = all.text(input_option)) settings.input = *input;
+    if (is_standard_stream(settings.input)) {
+        return usage_failure(
+            tr("the file of ciphertexts is read again for every copy: name a file with -i"));
+    }
+    if (const auto csv = all.text(csv_option)) {
+        if (is_standard_stream(*csv))
+            return usage_failure(tr("--csv writes a file: name one, such as --csv notes.csv"));
+        settings.csv = *csv;
+    }
+    if (run) {
+        settings.program = all.operands();
+    } else {
+        settings.copies = all.operands();
+        if (std::count_if(settings.copies.begin(), settings.copies.end(),
+                          [](const std::string& c) { return is_standard_stream(c); }) > 1) {
+            return usage_failure(tr("standard input (-) can be only one of the copies"));
+        }
+    }
+    const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+    settings.jobs = static_cast<unsigned>(all.integer(jobs_option).value_or(processors));
+    settings.with_settings = all.flag(with_settings_option);
+    settings.strict = all.flag(strict_option);
+    if (const auto s = all.integer(time_option)) settings.limits.seconds = static_cast<unsigned>(*s);
+    if (const auto m = all.integer(memory_option))
+        settings.limits.memory_mib = static_cast<std::uint64_t>(*m);
+    if (const auto t = all.integer(output_option))
+        settings.limits.output_times = static_cast<std::uint64_t>(*t);
+    return settings;
+}
+
+}  // namespace etape3

@@ -1,0 +1,41 @@
+// corrige's options, its --help, and the settings it runs with.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "decrypt.hpp"
+#include "option.hpp"
+#include "result.hpp"
+
+namespace etape3 {
+
+extern const program_spec corrige_program;
+
+// How long, how large and how much a student's program may run, write and take.
+struct run_limits {
+    unsigned seconds = 5;
+    std::uint64_t memory_mib = 512;
+    std::uint64_t output_times = 100;  // times the expected output, at least a MiB
+};
+
+struct corrige_settings {
+    key k;
+    std::optional<std::int64_t> e;  // the public exponent, when it is given
+    std::string input = "Etape4.bin";
+    std::vector<std::string> copies;  // copies to check, "-" standard input
+    std::optional<std::string> csv;
+    unsigned jobs = 1;
+    // --run: the program and its arguments, run on the exercise and on a
+    // battery of inputs of corrige's own.
+    std::vector<std::string> program;
+    bool with_settings = false;  // an etape3.conf beside Etape4.bin
+    bool strict = false;         // records that are negative or not below n too
+    run_limits limits;
+};
+
+outcome<corrige_settings> corrige_settings_of(const values& all);
+
+}  // namespace etape3

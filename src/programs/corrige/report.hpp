@@ -1,0 +1,41 @@
+// What corrige says of a copy, in the user's language: the verdict, the
+// first difference, the mistakes with their sentence of why; and the same
+// as a row of a CSV file.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "copy_check.hpp"
+#include "mistakes.hpp"
+
+namespace etape3 {
+
+// One copy's verdict, as corrige writes it and as its CSV row holds it.
+struct copy_report {
+    std::string name;   // as given, for the CSV file
+    std::string shown;  // as the report shows it
+    enum class verdict { correct, wrong, unreadable } is = verdict::correct;
+    std::string text;  // the lines written for it, each ending in a line feed
+    std::uint64_t line = 0, record = 0;
+    std::vector<mistake> mistakes;
+};
+
+// The report of a copy held against the expected output, diagnosed when it differs.
+copy_report report_of(std::string name, std::string shown, const copy_check& checked,
+                      const diagnosis* found);
+
+// The report of a copy that could not be read, with the message that says why.
+copy_report unreadable(std::string name, std::string shown, const std::string& message);
+
+// "27 correct, 3 wrong out of 30".
+std::string summary(std::size_t correct, std::size_t wrong, std::size_t all);
+
+// The CSV file of the reports, one row each after a heading, as RFC 4180 has it.
+std::string csv_of(const std::vector<copy_report>& reports);
+
+// A field of a CSV row, quoted when it must be.
+std::string csv_field(std::string_view text);
+
+}  // namespace etape3

@@ -1,0 +1,231 @@
+// Running an untrusted program on POSIX systems: a new session and process
+// group, resource limits, the user nobody when run by root, and bubblewrap
+// around it where it works.
+#include <dirent.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "child_process.hpp"
+
+namespace etape3::platform {
+
+namespace {
+
+// Processes the program may have beside those its user already runs: a
+// fork bomb meets the limit, a program and an interpreter never do.
+constexpr rlim_t extra_processes = 64;
+
+struct unprivileged_user {
+    uid_t uid;
+    gid_t gid;
+};
+
+// The user a run by root drops to: nobody, whose limits count its own
+// processes alone, and who can read nothing private.
+unprivileged_user nobody() {
+    if (const passwd* p = getpwnam("nobody")) return {p->pw_uid, p->pw_gid};
+    return {65534, 65534};
+}
+
+rlim_t processes_of(uid_t uid) {
+    rlim_t count = 0;
+    if (DIR* proc = opendir("/proc")) {
+        while (const dirent* entry = readdir(proc)) {
+            if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
+            struct stat st;
+            if (fstatat(dirfd(proc), entry->d_name, &st, 0) == 0 && st.st_uid == uid) ++count;
+        }
+        closedir(proc);
+    }
+    return count;
+}
+
+void limit(int resource, rlim_t value) {
+    const rlimit l{value, value};
+    setrlimit(resource, &l);
+}
+
+// The bubblewrap command around the program: the system read-only, a
+// private /tmp, /proc and /dev, the run's folder writable, every file the
+// command names read-only where it is, and no network or other namespace.
+std::vector<std::string> isolated(const child_request& request) {
+    std::vector<std::string> args = {"bwrap", "--unshare-all", "--die-with-parent"};
+    for (const char* system : {"/usr", "/bin", "/sbin", "/lib", "/lib32", "/lib64", "/libx32",
+                               "/etc"}) {
+        args.insert(args.end(), {"--ro-bind-try", system, system});
+    }
+    args.insert(args.end(), {"--proc", "/proc", "--dev", "/dev", "--tmpfs", "/tmp"});
+    for (const std::string& word : request.command) {
+        if (word.starts_with('/') && file_exists(word))
+            args.insert(args.end(), {"--ro-bind", word, word});
+    }
+    args.insert(args.end(), {"--bind", request.folder, request.folder, "--chdir", request.folder,
+                             "--"});
+    args.insert(args.end(), request.command.begin(), request.command.end());
+    return args;
+}
+
+[[noreturn]] void start_in_child(const child_request& request, int report_fd) {
+    setsid();  // its own group, to be killed whole, and no terminal to write to
+    const int none = open("/dev/null", O_RDWR);
+    if (none < 0 || chdir(request.folder.c_str()) != 0 || dup2(none, 0) < 0 ||
+        dup2(request.output_fd, 1) < 0 || dup2(none, 2) < 0) {
+        const int error = errno;
+        (void)!write(report_fd, &error, sizeof error);
+        _exit(127);
+    }
+    for (int fd = 3; fd < 1024; ++fd)
+        if (fd != report_fd) close(fd);
+    const bool root = geteuid() == 0;
+    const unprivileged_user user = root ? nobody() : unprivileged_user{getuid(), getgid()};
+    limit(RLIMIT_CORE, 0);
+    limit(RLIMIT_CPU, request.limits.seconds + 1);
+    limit(RLIMIT_AS, request.limits.memory_bytes);
+    limit(RLIMIT_FSIZE, request.limits.output_bytes);
+    limit(RLIMIT_NPROC, processes_of(user.uid) + extra_processes);
+    if (root && (setgroups(0, nullptr) != 0 || setgid(user.gid) != 0 || setuid(user.uid) != 0)) {
+        const int error = errno;
+        (void)!write(report_fd, &error, sizeof error);
+        _exit(127);
+    }
+    const std::vector<std::string> words = request.isolated ? isolated(request) : request.command;
+    std::vector<char*> argv;
+    for (const std::string& word : words)
+        argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    const int error = errno;
+    (void)!write(report_fd, &error, sizeof error);
+    _exit(127);
+}
+
+}  // namespace
+
+child_outcome run_child(const child_request& request) {
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) return {child_end::not_started, errno};
+    const pid_t pid = fork();
+    if (pid < 0) {
+        const int error = errno;
+        close(report[0]);
+        close(report[1]);
+        return {child_end::not_started, error};
+    }
+    if (pid == 0) start_in_child(request, report[1]);
+    close(report[1]);
+    int start_error = 0;
+    const bool failed_start = read(report[0], &start_error, sizeof start_error) ==
+                              static_cast<ssize_t>(sizeof start_error);
+    close(report[0]);
+
+    using clock = std::chrono::steady_clock;
+    const auto deadline = clock::now() + std::chrono::seconds(request.limits.seconds);
+    int status = 0;
+    rusage usage{};
+    child_end stopped = child_end::exited;
+    for (;;) {
+        const pid_t done = wait4(pid, &status, WNOHANG, &usage);
+        if (done == pid) break;
+        if (done < 0 && errno != EINTR) break;
+        struct stat st;
+        const bool too_long = clock::now() >= deadline;
+        const bool too_much = fstat(request.output_fd, &st) == 0 &&
+                              static_cast<std::uint64_t>(st.st_size) > request.limits.output_bytes;
+        if (too_long || too_much) {
+            stopped = too_long ? child_end::time_limit : child_end::output_limit;
+            kill(-pid, SIGKILL);
+            kill(pid, SIGKILL);
+            while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+            }
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    kill(-pid, SIGKILL);  // whatever of its group is left
+    if (failed_start) return {child_end::not_started, start_error};
+    if (stopped != child_end::exited) return {stopped, 0};
+    const bool failed = WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) != 0);
+    const auto peak = static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;
+    if (failed && peak >= request.limits.memory_bytes / 2) return {child_end::memory_limit, 0};
+    if (WIFSIGNALED(status)) {
+        const int signal = WTERMSIG(status);
+        if (signal == SIGXFSZ) return {child_end::output_limit, 0};
+        if (signal == SIGXCPU) return {child_end::time_limit, 0};
+        return {child_end::signalled, signal};
+    }
+    return {child_end::exited, WEXITSTATUS(status)};
+}
+
+bool isolation_works() {
+    static const bool works = [] {
+        const std::string folder = make_run_folder();
+        if (folder.empty()) return false;
+        const int none = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        child_request probe{.command = {"true"}, .folder = folder, .output_fd = none,
+                            .limits = {}, .isolated = true};
+        const child_outcome got = run_child(probe);
+        close(none);
+        remove_run_folder(folder);
+        return got.end == child_end::exited && got.status == 0;
+    }();
+    return works;
+}
+
+std::string make_run_folder() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base != nullptr && *base == '/' ? base : "/tmp") +
+                          "/corrige-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) return {};
+    if (geteuid() == 0) {
+        // The program runs as nobody, who must write there and nowhere else.
+        const unprivileged_user user = nobody();
+        if (chown(pattern.c_str(), user.uid, user.gid) != 0) {
+            const int error = errno;
+            rmdir(pattern.c_str());
+            errno = error;
+            return {};
+        }
+    }
+    return pattern;
+}
+
+int anonymous_file() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base != nullptr && *base == '/' ? base : "/tmp") +
+                          "/corrige-output-XXXXXX";
+    const int fd = mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd >= 0) unlink(pattern.c_str());
+    return fd;
+}
+
+void remove_run_folder(const std::string& folder) {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+
+std::string absolute_path(const std::string& path) {
+    if (path.starts_with('/')) return path;
+    std::error_code error;
+    const auto made = std::filesystem::absolute(path, error);
+    return error ? path : made.string();
+}
+
+bool file_exists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+}  // namespace etape3::platform

@@ -1,0 +1,169 @@
+// Running an untrusted program on Windows: no isolation, but a job object
+// that limits its memory and kills every process of it at the end.
+#include <windows.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <io.h>
+
+#include "child_process.hpp"
+#include "windows_names.hpp"
+
+namespace etape3::platform {
+
+namespace {
+
+// One word of a command line as the C runtime splits it again.
+std::wstring quoted_word(const std::wstring& word) {
+    if (!word.empty() && word.find_first_of(L" \t\"") == std::wstring::npos) return word;
+    std::wstring out = L"\"";
+    std::size_t backslashes = 0;
+    for (const wchar_t c : word) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        out.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+        backslashes = 0;
+        out += c;
+    }
+    out.append(2 * backslashes, L'\\');
+    return out + L"\"";
+}
+
+}  // namespace
+
+child_outcome run_child(const child_request& request) {
+    std::wstring line;
+    for (const std::string& word : request.command) {
+        const auto w = wide(word);
+        if (!w) return {child_end::not_started, EILSEQ};
+        if (!line.empty()) line += L' ';
+        line += quoted_word(*w);
+    }
+    const auto folder = wide(request.folder);
+    if (!folder) return {child_end::not_started, EILSEQ};
+
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE none = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              &inherit, OPEN_EXISTING, 0, nullptr);
+    const auto output = reinterpret_cast<HANDLE>(_get_osfhandle(request.output_fd));
+    SetHandleInformation(output, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+    STARTUPINFOW start{};
+    start.cb = sizeof start;
+    start.dwFlags = STARTF_USESTDHANDLES;
+    start.hStdInput = none;
+    start.hStdOutput = output;
+    start.hStdError = none;
+
+    HANDLE job = CreateJobObjectW(nullptr, nullptr);
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags =
+        JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_PROCESS_MEMORY |
+        JOB_OBJECT_LIMIT_ACTIVE_PROCESS | JOB_OBJECT_LIMIT_DIE_ON_UNHANDLED_EXCEPTION;
+    limits.BasicLimitInformation.ActiveProcessLimit = 64;
+    limits.ProcessMemoryLimit = static_cast<SIZE_T>(request.limits.memory_bytes);
+    if (job != nullptr)
+        SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+
+    PROCESS_INFORMATION process{};
+    const BOOL started =
+        CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE,
+                       CREATE_SUSPENDED | CREATE_NO_WINDOW, nullptr, folder->c_str(), &start, &process);
+    CloseHandle(none);
+    if (!started) {
+        if (job != nullptr) CloseHandle(job);
+        return {child_end::not_started, ENOENT};
+    }
+    if (job != nullptr) AssignProcessToJobObject(job, process.hProcess);
+    ResumeThread(process.hThread);
+    CloseHandle(process.hThread);
+
+    child_end stopped = child_end::exited;
+    const ULONGLONG deadline = GetTickCount64() + 1000ULL * request.limits.seconds;
+    while (WaitForSingleObject(process.hProcess, 10) == WAIT_TIMEOUT) {
+        LARGE_INTEGER size{};
+        const bool too_much = GetFileSizeEx(output, &size) &&
+                              static_cast<std::uint64_t>(size.QuadPart) > request.limits.output_bytes;
+        if (too_much || GetTickCount64() >= deadline) {
+            stopped = too_much ? child_end::output_limit : child_end::time_limit;
+            break;
+        }
+    }
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION used{};
+    if (job != nullptr) {
+        QueryInformationJobObject(job, JobObjectExtendedLimitInformation, &used, sizeof used, nullptr);
+        TerminateJobObject(job, 1);
+        CloseHandle(job);  // kills what is left of it
+    } else if (stopped != child_end::exited) {
+        TerminateProcess(process.hProcess, 1);
+    }
+    CloseHandle(process.hProcess);
+    if (stopped != child_end::exited) return {stopped, 0};
+    if (code != 0 && used.PeakProcessMemoryUsed >= request.limits.memory_bytes / 2)
+        return {child_end::memory_limit, 0};
+    // An exception's code, 0xC0000005 say, is a crash.
+    if (code >= 0xC0000000u) return {child_end::signalled, static_cast<int>(code)};
+    return {child_end::exited, static_cast<int>(code)};
+}
+
+bool isolation_works() {
+    return false;
+}
+
+std::string make_run_folder() {
+    std::error_code error;
+    const auto base = std::filesystem::temp_directory_path(error);
+    if (error) return {};
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        const auto folder =
+            base / ("corrige-" + std::to_string(GetCurrentProcessId()) + "-" +
+                    std::to_string(GetTickCount64()) + "-" + std::to_string(attempt));
+        if (std::filesystem::create_directory(folder, error)) {
+            const auto text = folder.u8string();
+            return {reinterpret_cast<const char*>(text.data()), text.size()};
+        }
+    }
+    errno = EEXIST;
+    return {};
+}
+
+int anonymous_file() {
+    wchar_t folder[MAX_PATH + 1], name[MAX_PATH + 1];
+    if (GetTempPathW(MAX_PATH + 1, folder) == 0 || GetTempFileNameW(folder, L"cor", 0, name) == 0) {
+        errno = EACCES;
+        return -1;
+    }
+    HANDLE file = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE,
+                              nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        errno = EACCES;
+        return -1;
+    }
+    return _open_osfhandle(reinterpret_cast<intptr_t>(file), 0);
+}
+
+void remove_run_folder(const std::string& folder) {
+    std::error_code ignored;
+    if (const auto w = wide(folder)) std::filesystem::remove_all(*w, ignored);
+}
+
+std::string absolute_path(const std::string& path) {
+    const auto w = wide(path);
+    if (!w) return path;
+    std::error_code error;
+    const auto made = std::filesystem::absolute(*w, error);
+    if (error) return path;
+    const auto text = made.u8string();
+    return {reinterpret_cast<const char*>(text.data()), text.size()};
+}
+
+bool file_exists(const std::string& path) {
+    const auto w = wide(path);
+    return w && GetFileAttributesW(w->c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+}  // namespace etape3::platform
