@@ -271,6 +271,13 @@ class variant_output {
     variant_output(const variant& v, const numbers& key, const std::vector<std::int64_t>& records)
         : variant_(v), key_(key), records_(records) {}
 
+    // The line after the one next() gave last, without taking it.
+    const output_line* peek() {
+        const output_line* line = next();
+        if (line != nullptr) --at_;
+        return line;
+    }
+
     // The next line, or nullptr at the end of what the records give.
     const output_line* next() {
         while (at_ == lines_.size()) {
@@ -451,6 +458,7 @@ class line_matcher {
 struct alignment {
     std::uint64_t lines = 0, exact = 0, extra = 0;
     std::uint64_t reworded = 0;  // lines whose numbers alone are the variant's
+    std::uint64_t wrong = 0;     // single lines that none of its own explains
     bool truncated = false, extra_after = false, whole = false;
 };
 
@@ -488,13 +496,24 @@ alignment align(variant_output& out, const std::vector<copy_line>& copy, bool co
             return a;
         }
         if (like == likeness::none) {
+            // Lines of the copy's own before the variant's line: extra output.
             for (std::size_t skip = 1; skip <= extra_lines_max && i + skip < copy.size(); ++skip) {
-                like = matcher.compare(*wanted, copy[i + skip], loose, resultat_at);
+                like = matcher.compare(*wanted, copy[i + skip], false, resultat_at);
                 if (like != likeness::none) {
                     a.extra += skip;
                     i += skip;
                     break;
                 }
+            }
+        }
+        if (like == likeness::none && i + 1 < copy.size() && !last) {
+            // One line wrong between right ones: counted, and the copy goes on.
+            const output_line* following = out.peek();
+            if (following != nullptr &&
+                matcher.compare(*following, copy[i + 1], false, resultat_at) != likeness::none) {
+                ++a.wrong;
+                ++i;
+                continue;
             }
         }
         if (like == likeness::none && wanted->text.size() >= 8 && got.text.ends_with(wanted->text)) {
@@ -518,8 +537,8 @@ struct candidate {
 
 bool better(const candidate& x, const candidate& y) {
     const auto score = [](const candidate& c) {
-        return std::tuple(c.a.lines, c.a.exact, -static_cast<std::int64_t>(c.a.extra),
-                          -c.v.changes());
+        return std::tuple(c.a.lines, c.a.exact,
+                          -static_cast<std::int64_t>(c.a.extra + c.a.wrong), -c.v.changes());
     };
     return score(x) > score(y);
 }

@@ -69,7 +69,9 @@ std::vector<std::string> isolated(const child_request& request) {
     }
     args.insert(args.end(), {"--proc", "/proc", "--dev", "/dev", "--tmpfs", "/tmp"});
     for (const std::string& word : request.command) {
-        if (word.starts_with('/') && file_exists(word))
+        struct stat st;
+        // A file, never a folder, which would show its neighbours.
+        if (word.starts_with('/') && stat(word.c_str(), &st) == 0 && S_ISREG(st.st_mode))
             args.insert(args.end(), {"--ro-bind", word, word});
     }
     args.insert(args.end(), {"--bind", request.folder, request.folder, "--chdir", request.folder,

@@ -1,0 +1,176 @@
+// corrige as a teacher runs it: students' programs, each with a known
+// mistake, checked from their saved copies and run by corrige itself; and
+// programs that a grader must survive.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "case_name.hpp"
+#include "program_runner.hpp"
+
+namespace {
+
+using testing_support::case_name;
+using testing_support::PrintTo;
+using testing_support::read_file;
+using testing_support::scratch_directory;
+using testing_support::write_file;
+
+namespace fs = std::filesystem;
+
+// The shipped example, which the build copies beside the programs.
+fs::path example(const std::string& name) {
+    return testing_support::program_path("etape3").parent_path() / "example" / name;
+}
+
+// A scratch folder holding the exercise: Etape4.bin and its etape3.conf.
+void put_exercise(const scratch_directory& dir) {
+    fs::copy_file(example("Etape4.bin"), dir.work() / "Etape4.bin");
+    fs::copy_file(example("etape3.conf"), dir.work() / "etape3.conf");
+}
+
+// The rows of a CSV file that corrige wrote: its first field (the copy)
+// to its last (the mistakes). No field of these tests holds a comma.
+std::map<std::string, std::string> mistakes_by_copy(const std::string& csv) {
+    std::map<std::string, std::string> rows;
+    std::istringstream lines(csv);
+    std::string line;
+    std::getline(lines, line);  // the heading
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const std::string copy = line.substr(0, line.find(','));
+        rows[copy] = line.substr(line.rfind(',') + 1);
+    }
+    return rows;
+}
+
+TEST(corrige, reports_the_first_difference_and_counts_the_copies) {
+    scratch_directory dir;
+    put_exercise(dir);
+    ASSERT_EQ(dir.run("etape3", "", {}, "right.txt").status, 0);
+    std::string wrong = read_file(dir.work() / "right.txt");
+    wrong.replace(wrong.find("resultat = 2063657"), 18, "resultat = 2063658");
+    write_file(dir.work() / "wrong.txt", wrong);
+    const auto r = dir.run("corrige", "right.txt wrong.txt");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out,
+              "right.txt: correct\n"
+              "wrong.txt: wrong from line 1 (record 1, step 1): resultat differs\n"
+              "  expected: 'd = 20486, nb = 6816202, resultat = 2063657'\n"
+              "  received: 'd = 20486, nb = 6816202, resultat = 2063658'\n"
+              "  unknown: none of the known mistakes explains it: compare the two lines above.\n"
+              "1 correct, 1 wrong out of 2\n");
+    EXPECT_EQ(dir.run("corrige", "right.txt -", dir.work() / "right.txt").status, 0);
+}
+
+TEST(corrige, writes_a_csv_file_with_its_fields_quoted) {
+    scratch_directory dir;
+    put_exercise(dir);
+    ASSERT_EQ(dir.run("etape3", "", {}, "right.txt").status, 0);
+    fs::copy_file(dir.work() / "right.txt", dir.work() / "a, \"b\".txt");
+    write_file(dir.work() / "empty.txt", "");
+    const auto r = dir.run("corrige", "--csv notes.csv 'a, \"b\".txt' empty.txt missing.txt");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(read_file(dir.work() / "notes.csv"),
+              "copy,verdict,line,record,mistakes\r\n"
+              "\"a, \"\"b\"\".txt\",correct,,,\r\n"
+              "empty.txt,wrong,1,1,truncated\r\n"
+              "missing.txt,unreadable,,,\r\n");
+    EXPECT_NE(r.out.find("missing.txt: No such file or directory\n"), std::string::npos) << r.out;
+}
+
+TEST(corrige, refuses_bad_usage_with_status_2) {
+    scratch_directory dir;
+    put_exercise(dir);
+    for (const char* args : {"", "--run", "--strict copy.txt", "-i - copy.txt", "- -",
+                             "--csv - copy.txt", "-j 0 copy.txt"}) {
+        const auto r = dir.run("corrige", args);
+        EXPECT_EQ(r.status, 2) << "corrige " << args;
+        EXPECT_EQ(r.out, "") << "corrige " << args;
+        EXPECT_NE(r.err, "") << "corrige " << args;
+    }
+}
+
+#ifdef ETAPE3_STUDENTS
+
+struct student_case {
+    const char* name;
+    const char* program;  // the built student_<program>
+    // What corrige names on the exercise's file, and on the battery's case
+    // whose name holds `battery` (all of them correct when it is empty).
+    const char* on_exercise;
+    const char* battery;
+    const char* on_battery;
+};
+
+const student_case students[] = {
+    {"a_correct_program", "correct", "", "", ""},
+    {"squaring_first", "square_first", "square-first", "", ""},
+    {"printing_before_the_step", "values_before_step", "values-before-step", "", ""},
+    {"reading_bits_from_the_top", "left_to_right", "left-to-right", "", ""},
+    {"stopping_at_d_1", "loop_ends_early", "loop-ends-early", "", ""},
+    {"forgetting_a_reduction", "no_reduction", "no-reduction", "", ""},
+    {"computing_in_32_bits", "int32_products", "int32-products", "", ""},
+    {"reducing_the_record_first", "base_reduced_first", "", "negative", "base-reduced-first"},
+    {"writing_other_words", "line_format", "line-format", "", ""},
+    {"ending_lines_in_cr_lf", "crlf", "crlf", "", ""},
+    {"a_line_feed_after_each_byte", "newline_after_byte", "newline-after-byte", "", ""},
+    {"writing_the_byte_as_a_number", "byte_as_number", "byte-as-number", "", ""},
+    {"writing_bytes_as_utf8", "byte_as_utf8", "byte-as-utf8", "", ""},
+    {"reading_big_endian", "big_endian", "big-endian", "", ""},
+    {"reading_4_bytes", "short_records", "short-records", "", ""},
+    {"reading_in_text_mode", "text_mode_input", "", "0x1A", "text-mode-input"},
+    {"exchanging_n_and_d", "wrong_key", "wrong-key", "", ""},
+    {"a_heading_first", "extra_output", "extra-output", "", ""},
+    {"stopping_after_5_records", "truncated", "truncated", "", ""},
+    {"cr_lf_and_squaring_first", "crlf_square_first", "square-first crlf", "", ""},
+    {"big_endian_and_a_line_feed_after_each_byte", "big_endian_newline_after_byte",
+     "newline-after-byte big-endian", "", ""},
+};
+
+class corrige_student : public testing::TestWithParam<student_case> {};
+
+TEST_P(corrige_student, saved_copy_is_diagnosed) {
+    const student_case& c = GetParam();
+    scratch_directory dir;
+    put_exercise(dir);
+    const std::string program = testing_support::program_command("student_" + std::string(c.program));
+    ASSERT_EQ(dir.execute(program + " > copy.txt"), 0);
+    const auto r = dir.run("corrige", "-e 3715013 --csv notes.csv copy.txt");
+    EXPECT_EQ(r.status, std::string(c.on_exercise).empty() ? 0 : 1) << r.out << r.err;
+    EXPECT_EQ(mistakes_by_copy(read_file(dir.work() / "notes.csv"))["copy.txt"], c.on_exercise)
+        << r.out;
+}
+
+TEST_P(corrige_student, program_run_is_diagnosed_on_each_input) {
+    const student_case& c = GetParam();
+    scratch_directory dir;
+    put_exercise(dir);
+    const std::string program = testing_support::utf8(testing_support::program_path("student_" + std::string(c.program)));
+    const auto r = dir.run("corrige", "-e 3715013 --strict --csv runs.csv --run " + program);
+    const auto rows = mistakes_by_copy(read_file(dir.work() / "runs.csv"));
+    ASSERT_GE(rows.size(), 6u) << r.out << r.err;
+    bool wrong = false;
+    for (const auto& [run, ids] : rows) {
+        std::string wanted;
+        if (run.find("exercise") != std::string::npos) wanted = c.on_exercise;
+        if (*c.battery != '\0' && run.find(c.battery) != std::string::npos) wanted = c.on_battery;
+        // A mistake that shows on the exercise's file shows on other inputs too.
+        if (wanted.empty() && *c.on_exercise != '\0') {
+            wrong = wrong || !ids.empty();
+            continue;
+        }
+        EXPECT_EQ(ids, wanted) << run << "\n" << r.out;
+        wrong = wrong || !ids.empty();
+    }
+    EXPECT_EQ(r.status, wrong ? 1 : 0) << r.out << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(students, corrige_student, testing::ValuesIn(students), case_name);
+
+#endif  // ETAPE3_STUDENTS
+
+}  // namespace
