@@ -155,21 +155,70 @@ TEST_P(corrige_student, program_run_is_diagnosed_on_each_input) {
     ASSERT_GE(rows.size(), 6u) << r.out << r.err;
     bool wrong = false;
     for (const auto& [run, ids] : rows) {
-        std::string wanted;
-        if (run.find("exercise") != std::string::npos) wanted = c.on_exercise;
-        if (*c.battery != '\0' && run.find(c.battery) != std::string::npos) wanted = c.on_battery;
-        // A mistake that shows on the exercise's file shows on other inputs too.
-        if (wanted.empty() && *c.on_exercise != '\0') {
-            wrong = wrong || !ids.empty();
-            continue;
-        }
-        EXPECT_EQ(ids, wanted) << run << "\n" << r.out;
         wrong = wrong || !ids.empty();
+        if (run.find("exercise") != std::string::npos) {
+            EXPECT_EQ(ids, c.on_exercise) << run << "\n" << r.out;
+        } else if (*c.battery != '\0' && run.find(c.battery) != std::string::npos) {
+            EXPECT_EQ(ids, c.on_battery) << run << "\n" << r.out;
+        } else if (!ids.empty()) {
+            // Another input may show the same mistake, and no other.
+            EXPECT_TRUE(ids == c.on_exercise || ids == c.on_battery) << run << ": " << ids;
+        }
     }
     EXPECT_EQ(r.status, wrong ? 1 : 0) << r.out << r.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(students, corrige_student, testing::ValuesIn(students), case_name);
+
+struct hostile_case {
+    const char* name;
+    const char* program;
+    const char* options;
+    const char* verdict;  // in the report of the exercise's run
+};
+
+const hostile_case hostile[] = {
+    {"an_endless_loop", "hostile_loop", "--time-limit 1", "past the time limit"},
+    {"a_fork_bomb", "hostile_fork", "--time-limit 1", "past the time limit"},
+    {"a_gigabyte_of_output", "hostile_output", "", "far more than the expected output"},
+};
+
+class corrige_hostile : public testing::TestWithParam<hostile_case> {};
+
+TEST_P(corrige_hostile, program_is_stopped_and_reported) {
+    const hostile_case& c = GetParam();
+    scratch_directory dir;
+    put_exercise(dir);
+    const std::string program = testing_support::utf8(
+        testing_support::program_path("student_" + std::string(c.program)));
+    const auto r = dir.run_with_timeout("corrige", std::string(c.options) + " --run " + program);
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_NE(r.out.find(c.verdict), std::string::npos) << r.out;
+    // Nothing of it is left running.
+    EXPECT_NE(dir.execute("pgrep -f '[s]tudent_" + std::string(c.program) + "' >/dev/null"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(hostile, corrige_hostile, testing::ValuesIn(hostile), case_name);
+
+// Where bubblewrap isolates it, a program sees none of the teacher's files.
+TEST(corrige, isolated_program_neither_reads_nor_writes_the_teachers_files) {
+    scratch_directory dir;
+    put_exercise(dir);
+    if (dir.execute("bwrap --ro-bind / / true 2>/dev/null") != 0) GTEST_SKIP() << "no bubblewrap";
+    const fs::path teacher = dir.root() / "teacher";
+    fs::create_directories(teacher);
+    write_file(teacher / "secret.txt", "the answers\n");
+    fs::permissions(teacher / "secret.txt", fs::perms::owner_read | fs::perms::owner_write);
+    const std::string program =
+        testing_support::utf8(testing_support::program_path("student_hostile_files"));
+    const auto r = dir.run_with_timeout("corrige", "--run " + program + " " +
+                                                       testing_support::utf8(teacher));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out.find("answers"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "");  // isolated: no word of running without it
+    EXPECT_FALSE(fs::exists(teacher / "written.txt"));
+    EXPECT_EQ(read_file(teacher / "secret.txt"), "the answers\n");
+}
 
 #endif  // ETAPE3_STUDENTS
 

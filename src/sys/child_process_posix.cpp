@@ -145,7 +145,7 @@ child_outcome run_child(const child_request& request) {
         struct stat st;
         const bool too_long = clock::now() >= deadline;
         const bool too_much = fstat(request.output_fd, &st) == 0 &&
-                              static_cast<std::uint64_t>(st.st_size) > request.limits.output_bytes;
+                              static_cast<std::uint64_t>(st.st_size) >= request.limits.output_bytes;
         if (too_long || too_much) {
             stopped = too_long ? child_end::time_limit : child_end::output_limit;
             kill(-pid, SIGKILL);
@@ -159,6 +159,11 @@ child_outcome run_child(const child_request& request) {
     kill(-pid, SIGKILL);  // whatever of its group is left
     if (failed_start) return {child_end::not_started, start_error};
     if (stopped != child_end::exited) return {stopped, 0};
+    // Writes cut at the limit, where the signal that says so is ignored.
+    struct stat written;
+    if (fstat(request.output_fd, &written) == 0 &&
+        static_cast<std::uint64_t>(written.st_size) >= request.limits.output_bytes)
+        return {child_end::output_limit, 0};
     const bool failed = WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) != 0);
     const auto peak = static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;
     if (failed && peak >= request.limits.memory_bytes / 2) return {child_end::memory_limit, 0};
