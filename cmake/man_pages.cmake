@@ -13,7 +13,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
   return()
 endif()
 
-set(ETAPE3_MAN_PAGES etape3 chiffre cle fr/etape3 fr/chiffre fr/cle)
+set(ETAPE3_MAN_PAGES etape3 chiffre cle corrige fr/etape3 fr/chiffre fr/cle fr/corrige)
 foreach(page ${ETAPE3_MAN_PAGES})
   add_custom_command(
     OUTPUT ${CMAKE_BINARY_DIR}/man/${page}.1

@@ -7,11 +7,11 @@ include(GNUInstallDirs)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
     GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
-install(TARGETS etape3 chiffre cle RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS ${etape3_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The compilers' names and versions in .comment are of no use to a program
 # that runs: they go, as Debian's own packages drop them.
 if(CMAKE_OBJCOPY)
-  foreach(program etape3 chiffre cle)
+  foreach(program ${etape3_programs})
     install(CODE "execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
                   \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${program}\"
                   COMMAND_ERROR_IS_FATAL ANY)")
@@ -50,14 +50,14 @@ else()
 endif()
 add_custom_target(compressed_docs ALL DEPENDS ${compressed_docs})
 # A build of the programs alone, as in the README's quick start, can be installed too.
-foreach(program etape3 chiffre cle)
+foreach(program ${etape3_programs})
   add_dependencies(${program} compressed_docs)
 endforeach()
 
 install(FILES ${doc_files} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # One completion script for the three programs, under each one's name, where
 # bash-completion looks for it when the command is first completed.
-foreach(program etape3 chiffre cle)
+foreach(program ${etape3_programs})
   install(FILES ${PROJECT_SOURCE_DIR}/completions/etape3
           DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME ${program})
 endforeach()

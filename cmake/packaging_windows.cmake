@@ -1,7 +1,7 @@
 # cpack -G ZIP in the MinGW-w64 build: etape3-<version>-win64.zip, with the
 # three programs, the README, its French twin, the license, the example, and
 # the man pages as HTML, since Windows has no man.
-install(TARGETS etape3 chiffre cle RUNTIME DESTINATION .)
+install(TARGETS ${etape3_programs} RUNTIME DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LISEZMOI.md ${PROJECT_SOURCE_DIR}/LICENSE
         DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/example/Etape4.bin ${PROJECT_SOURCE_DIR}/example/etape3.conf

@@ -56,6 +56,8 @@ offers "files, not options, after the end of the options" dash "etape3 -- -" -mo
 offers "nothing for a number" with "etape3 -n " 
 offers "files for chiffre's output" without "chiffre -o " Etape4.bin k.txt
 offers "a long option of cle" with "cle --b" --bits
+offers "the limits of corrige" with "corrige --time" --time-limit
+offers "files for the CSV file of corrige" with "corrige --csv " cle.conf eleves.conf Etape4.bin texte dossier
 offers "the lambda option" with "cle --la" --lambda
 offers "files for the students' key" without "cle --students " Etape4.bin k.txt
 offers "nothing for a prime" with "cle -p " 

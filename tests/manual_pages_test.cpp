@@ -25,9 +25,11 @@ const manual_case manual_cases[] = {
     {.name = "etape3", .program = "etape3", .language = ""},
     {.name = "chiffre", .program = "chiffre", .language = ""},
     {.name = "cle", .program = "cle", .language = ""},
+    {.name = "corrige", .program = "corrige", .language = ""},
     {.name = "etape3_in_french", .program = "etape3", .language = "fr"},
     {.name = "chiffre_in_french", .program = "chiffre", .language = "fr"},
     {.name = "cle_in_french", .program = "cle", .language = "fr"},
+    {.name = "corrige_in_french", .program = "corrige", .language = "fr"},
 };
 
 class manual_page : public testing::TestWithParam<manual_case> {};

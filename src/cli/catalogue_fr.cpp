@@ -11,6 +11,8 @@ constexpr translation french[] = {
      "  attendu\xE2\x80\xAF: {0}"},
     {"  received: {0}",
      "  re\xC3\xA7u\xE2\x80\xAF: {0}"},
+    {"  {0}: {1}",
+     "  {0}\xE2\x80\xAF: {1}"},
     {"# A key for etape3 and chiffre, made by cle.\n",
      "# Une cl\xC3\xA9 pour etape3 et chiffre, faite par cle.\n"},
     {"# The key to decrypt Etape4.bin with etape3 -c, made by cle.\n",

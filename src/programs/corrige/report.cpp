@@ -120,7 +120,7 @@ copy_report report_of(std::string name, std::string shown, const copy_check& che
     if (found != nullptr) {
         r.mistakes = found->mistakes;
         for (const mistake m : found->mistakes)
-            r.text += "  " + std::string(mistake_id(m)) + ": " + std::string(why(m)) + "\n";
+            r.text += fill(tr("  {0}: {1}"), {std::string(mistake_id(m)), std::string(why(m))}) + "\n";
     }
     return r;
 }
