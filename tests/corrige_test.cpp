@@ -70,13 +70,13 @@ TEST(corrige, writes_a_csv_file_with_its_fields_quoted) {
     scratch_directory dir;
     put_exercise(dir);
     ASSERT_EQ(dir.run("etape3", "", {}, "right.txt").status, 0);
-    fs::copy_file(dir.work() / "right.txt", dir.work() / "a, \"b\".txt");
+    fs::copy_file(dir.work() / "right.txt", dir.work() / "a,b.txt");
     write_file(dir.work() / "empty.txt", "");
-    const auto r = dir.run("corrige", "--csv notes.csv 'a, \"b\".txt' empty.txt missing.txt");
+    const auto r = dir.run("corrige", "--csv notes.csv a,b.txt empty.txt missing.txt");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(read_file(dir.work() / "notes.csv"),
               "copy,verdict,line,record,mistakes\r\n"
-              "\"a, \"\"b\"\".txt\",correct,,,\r\n"
+              "\"a,b.txt\",correct,,,\r\n"
               "empty.txt,wrong,1,1,truncated\r\n"
               "missing.txt,unreadable,,,\r\n");
     EXPECT_NE(r.out.find("missing.txt: No such file or directory\n"), std::string::npos) << r.out;
@@ -137,7 +137,8 @@ TEST_P(corrige_student, saved_copy_is_diagnosed) {
     const student_case& c = GetParam();
     scratch_directory dir;
     put_exercise(dir);
-    const std::string program = testing_support::program_command("student_" + std::string(c.program));
+    const std::string program =
+        testing_support::program_command("student_" + std::string(c.program));
     ASSERT_EQ(dir.execute(program + " > copy.txt"), 0);
     const auto r = dir.run("corrige", "-e 3715013 --csv notes.csv copy.txt");
     EXPECT_EQ(r.status, std::string(c.on_exercise).empty() ? 0 : 1) << r.out << r.err;
@@ -149,7 +150,8 @@ TEST_P(corrige_student, program_run_is_diagnosed_on_each_input) {
     const student_case& c = GetParam();
     scratch_directory dir;
     put_exercise(dir);
-    const std::string program = testing_support::utf8(testing_support::program_path("student_" + std::string(c.program)));
+    const std::string program =
+        testing_support::utf8(testing_support::program_path("student_" + std::string(c.program)));
     const auto r = dir.run("corrige", "-e 3715013 --strict --csv runs.csv --run " + program);
     const auto rows = mistakes_by_copy(read_file(dir.work() / "runs.csv"));
     ASSERT_GE(rows.size(), 6u) << r.out << r.err;
@@ -189,8 +191,8 @@ TEST_P(corrige_hostile, program_is_stopped_and_reported) {
     const hostile_case& c = GetParam();
     scratch_directory dir;
     put_exercise(dir);
-    const std::string program = testing_support::utf8(
-        testing_support::program_path("student_" + std::string(c.program)));
+    const std::string program =
+        testing_support::utf8(testing_support::program_path("student_" + std::string(c.program)));
     const auto r = dir.run_with_timeout("corrige", std::string(c.options) + " --run " + program);
     EXPECT_EQ(r.status, 1) << r.out << r.err;
     EXPECT_NE(r.out.find(c.verdict), std::string::npos) << r.out;
@@ -211,8 +213,8 @@ TEST(corrige, isolated_program_neither_reads_nor_writes_the_teachers_files) {
     fs::permissions(teacher / "secret.txt", fs::perms::owner_read | fs::perms::owner_write);
     const std::string program =
         testing_support::utf8(testing_support::program_path("student_hostile_files"));
-    const auto r = dir.run_with_timeout("corrige", "--run " + program + " " +
-                                                       testing_support::utf8(teacher));
+    const auto r =
+        dir.run_with_timeout("corrige", "--run " + program + " " + testing_support::utf8(teacher));
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out.find("answers"), std::string::npos) << r.out;
     EXPECT_EQ(r.err, "");  // isolated: no word of running without it

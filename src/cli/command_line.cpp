@@ -147,9 +147,10 @@ class parser {
                     return usage_error(program_,
                                        fill(tr("unexpected argument {0}"), {quoted(arg)}));
                 parsed_.operands.emplace_back(arg);
-                options_ended = options_ended || std::any_of(
-                    parsed_.options.begin(), parsed_.options.end(),
-                    [](const given_value& g) { return g.what->operand_ends_options; });
+                options_ended =
+                    options_ended ||
+                    std::any_of(parsed_.options.begin(), parsed_.options.end(),
+                                [](const given_value& g) { return g.what->operand_ends_options; });
             } else if (auto done = arg.starts_with("--") ? long_form(arg) : short_forms(arg);
                        !done.ok()) {
                 return done.error();

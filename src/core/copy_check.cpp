@@ -19,7 +19,8 @@ constexpr std::size_t block = std::size_t{1} << 16;
 // Appends what of the bytes read still fits in the first window_max.
 void keep(std::string& start, const unsigned char* bytes, std::size_t size) {
     if (start.size() < window_max)
-        start.append(reinterpret_cast<const char*>(bytes), std::min(size, window_max - start.size()));
+        start.append(reinterpret_cast<const char*>(bytes),
+                     std::min(size, window_max - start.size()));
 }
 
 // The copy, read in blocks and compared or taken from where it stands.
@@ -206,8 +207,7 @@ std::optional<trace_numbers> trace_line(std::string_view text) {
 
 }  // namespace
 
-line_field differing_field(std::string_view expected, std::string_view received,
-                           std::size_t same) {
+line_field differing_field(std::string_view expected, std::string_view received, std::size_t same) {
     const auto wanted = trace_line(expected.substr(std::min(same, expected.size())));
     const auto got = trace_line(received.substr(std::min(same, received.size())));
     if (!wanted || !got) return line_field::shape;
@@ -222,7 +222,8 @@ copy_check check_copy(byte_source& input, const key& k, byte_source& copy) {
     input_reader in(input, result.from_start.input);
     copy_reader received(copy, result.from_start.copy);
     expected_output expected(k);
-    const auto lines_per_record = static_cast<unsigned>(std::bit_width(static_cast<std::uint64_t>(k.d())));
+    const auto lines_per_record =
+        static_cast<unsigned>(std::bit_width(static_cast<std::uint64_t>(k.d())));
     std::uint64_t offset = 0, line = 1;
     std::string before;  // the line's text before the record: the last record's byte
     std::int64_t ciphertext = 0;
@@ -241,8 +242,8 @@ copy_check check_copy(byte_source& input, const key& k, byte_source& copy) {
             result.input_error = in.error();
             result.from_start.copy_complete = after.copy_complete && received.at_end() &&
                                               result.from_start.copy.size() < window_max;
-            result.from_start.input_complete = after.input_complete &&
-                                               result.from_start.input.size() < window_max;
+            result.from_start.input_complete =
+                after.input_complete && result.from_start.input.size() < window_max;
 
             const std::string_view done = text.substr(0, same);
             const std::size_t line_start = done.rfind('\n') + 1;  // 0 when there is none
@@ -269,10 +270,10 @@ copy_check check_copy(byte_source& input, const key& k, byte_source& copy) {
                          first_line(std::string_view(after.copy).substr(line_start)));
             const bool shorter = after.copy_complete && after.copy.size() == same;
             result.verdict = shorter ? copy_verdict::shorter : copy_verdict::differs;
-            at.field = shorter          ? line_field::missing
-                       : at.step == 0   ? line_field::byte
-                                        : differing_field(at.expected_line, at.received_line,
-                                                          prefix.size());
+            at.field = shorter ? line_field::missing
+                       : at.step == 0
+                           ? line_field::byte
+                           : differing_field(at.expected_line, at.received_line, prefix.size());
             return result;
         }
         offset += text.size();
@@ -292,8 +293,8 @@ copy_check check_copy(byte_source& input, const key& k, byte_source& copy) {
         result.after.copy_complete = received.take(result.after.copy, window_max);
         result.after.input_complete = true;
         result.after.first_line = line;
-        result.from_start.copy_complete = received.at_end() &&
-                                          result.from_start.copy.size() < window_max;
+        result.from_start.copy_complete =
+            received.at_end() && result.from_start.copy.size() < window_max;
         result.from_start.input_complete = result.from_start.input.size() < window_max;
         at.received_line = before;
         append_shown(at.received_line, first_line(result.after.copy));

@@ -39,7 +39,7 @@ struct difference_window {
     std::string copy;
     bool copy_complete = false;  // the copy ends within it
     std::string input;
-    bool input_complete = false;  // the input ends within it
+    bool input_complete = false;   // the input ends within it
     std::uint64_t first_line = 1;  // the line where the window starts
 };
 
@@ -51,9 +51,9 @@ struct copy_check {
     // that show late.
     difference_window from_start;
     difference_window after;
-    std::uint64_t records = 0;   // read from the input, up to the difference
-    int input_error = 0;         // the errno of a failed read of the input
-    int copy_error = 0;          // or of the copy
+    std::uint64_t records = 0;  // read from the input, up to the difference
+    int input_error = 0;        // the errno of a failed read of the input
+    int copy_error = 0;         // or of the copy
 };
 
 inline constexpr std::size_t line_shown_max = 240;
@@ -66,7 +66,6 @@ copy_check check_copy(byte_source& input, const key& k, byte_source& copy);
 // Which part of a line differs first, between the line expected and the
 // line received that share their first `same` bytes: a trace line's
 // number is told by its label, and anything else is the line's shape.
-line_field differing_field(std::string_view expected, std::string_view received,
-                           std::size_t same);
+line_field differing_field(std::string_view expected, std::string_view received, std::size_t same);
 
 }  // namespace etape3

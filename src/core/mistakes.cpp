@@ -14,12 +14,25 @@ namespace etape3 {
 
 namespace {
 
-constexpr std::array<std::string_view, mistake_count> ids = {
-    "square-first",   "values-before-step", "left-to-right",      "loop-ends-early",
-    "no-reduction",   "int32-products",     "base-reduced-first", "line-format",
-    "crlf",           "newline-after-byte", "byte-as-number",     "byte-as-utf8",
-    "big-endian",     "short-records",      "text-mode-input",    "wrong-key",
-    "extra-output",   "truncated",          "unknown"};
+constexpr std::array<std::string_view, mistake_count> ids = {"square-first",
+                                                             "values-before-step",
+                                                             "left-to-right",
+                                                             "loop-ends-early",
+                                                             "no-reduction",
+                                                             "int32-products",
+                                                             "base-reduced-first",
+                                                             "line-format",
+                                                             "crlf",
+                                                             "newline-after-byte",
+                                                             "byte-as-number",
+                                                             "byte-as-utf8",
+                                                             "big-endian",
+                                                             "short-records",
+                                                             "text-mode-input",
+                                                             "wrong-key",
+                                                             "extra-output",
+                                                             "truncated",
+                                                             "unknown"};
 
 // How a variant reads the records, computes each one and writes it.
 enum class reading : unsigned char { normal, big_endian, four_bytes, text_mode };
@@ -44,10 +57,10 @@ enum class separator : unsigned char { none, line_feed, space };
 constexpr reading readings[] = {reading::normal, reading::big_endian, reading::four_bytes,
                                 reading::text_mode};
 constexpr computing computings[] = {
-    computing::correct,         computing::square_first,      computing::values_before_step,
-    computing::left_to_right,   computing::loop_ends_early,   computing::product_unreduced,
-    computing::square_unreduced, computing::int32,            computing::base_reduced,
-    computing::base_reduced_up, computing::unsigned_values,   computing::public_exponent,
+    computing::correct,          computing::square_first,    computing::values_before_step,
+    computing::left_to_right,    computing::loop_ends_early, computing::product_unreduced,
+    computing::square_unreduced, computing::int32,           computing::base_reduced,
+    computing::base_reduced_up,  computing::unsigned_values, computing::public_exponent,
     computing::swapped_n_d};
 constexpr byte_form forms[] = {byte_form::raw, byte_form::utf8, byte_form::number};
 constexpr separator separators[] = {separator::none, separator::line_feed, separator::space};
@@ -67,25 +80,51 @@ struct variant {
     std::vector<mistake> mistakes() const {
         std::vector<mistake> all;
         switch (read) {
-            case reading::normal: break;
-            case reading::big_endian: all.push_back(mistake::big_endian); break;
-            case reading::four_bytes: all.push_back(mistake::short_records); break;
-            case reading::text_mode: all.push_back(mistake::text_mode_input); break;
+            case reading::normal:
+                break;
+            case reading::big_endian:
+                all.push_back(mistake::big_endian);
+                break;
+            case reading::four_bytes:
+                all.push_back(mistake::short_records);
+                break;
+            case reading::text_mode:
+                all.push_back(mistake::text_mode_input);
+                break;
         }
         switch (compute) {
-            case computing::correct: break;
-            case computing::square_first: all.push_back(mistake::square_first); break;
-            case computing::values_before_step: all.push_back(mistake::values_before_step); break;
-            case computing::left_to_right: all.push_back(mistake::left_to_right); break;
-            case computing::loop_ends_early: all.push_back(mistake::loop_ends_early); break;
+            case computing::correct:
+                break;
+            case computing::square_first:
+                all.push_back(mistake::square_first);
+                break;
+            case computing::values_before_step:
+                all.push_back(mistake::values_before_step);
+                break;
+            case computing::left_to_right:
+                all.push_back(mistake::left_to_right);
+                break;
+            case computing::loop_ends_early:
+                all.push_back(mistake::loop_ends_early);
+                break;
             case computing::product_unreduced:
-            case computing::square_unreduced: all.push_back(mistake::no_reduction); break;
-            case computing::int32: all.push_back(mistake::int32_products); break;
+            case computing::square_unreduced:
+                all.push_back(mistake::no_reduction);
+                break;
+            case computing::int32:
+                all.push_back(mistake::int32_products);
+                break;
             case computing::base_reduced:
-            case computing::base_reduced_up: all.push_back(mistake::base_reduced_first); break;
-            case computing::unsigned_values: all.push_back(mistake::short_records); break;
+            case computing::base_reduced_up:
+                all.push_back(mistake::base_reduced_first);
+                break;
+            case computing::unsigned_values:
+                all.push_back(mistake::short_records);
+                break;
             case computing::public_exponent:
-            case computing::swapped_n_d: all.push_back(mistake::wrong_key); break;
+            case computing::swapped_n_d:
+                all.push_back(mistake::wrong_key);
+                break;
         }
         if (order != 0) all.push_back(mistake::line_format);
         if (crlf) all.push_back(mistake::crlf);
@@ -138,7 +177,9 @@ bool compute_record(computing how, std::int64_t nb, const numbers& key,
         }
     };
     switch (how) {
-        case computing::correct: right_to_left(0); break;
+        case computing::correct:
+            right_to_left(0);
+            break;
         case computing::square_first:
             while (d > 0) {
                 nb = reste(produit(nb, nb), n);
@@ -163,7 +204,9 @@ bool compute_record(computing how, std::int64_t nb, const numbers& key,
                 steps.push_back({d & ((std::int64_t{1} << bit) - 1), nb, resultat});
             }
             break;
-        case computing::loop_ends_early: right_to_left(1); break;
+        case computing::loop_ends_early:
+            right_to_left(1);
+            break;
         case computing::product_unreduced:
             while (d > 0) {
                 if (d % 2 == 1) resultat = produit(resultat, nb);
@@ -260,7 +303,7 @@ std::vector<std::int64_t> read_records(reading how, std::string_view input) {
 }
 
 struct output_line {
-    std::string text;  // without its line feed
+    std::string text;        // without its line feed
     std::size_t prefix = 0;  // bytes at its start that are a record's byte, as written
     bool line_feed = false;
 };
@@ -335,7 +378,9 @@ class variant_output {
         const auto byte = static_cast<unsigned char>(plaintext & 0xFF);
         std::string text;
         switch (variant_.form) {
-            case byte_form::raw: text += static_cast<char>(byte); break;
+            case byte_form::raw:
+                text += static_cast<char>(byte);
+                break;
             case byte_form::utf8:
                 if (byte < 0x80) {
                     text += static_cast<char>(byte);
@@ -490,7 +535,8 @@ alignment align(variant_output& out, const std::vector<copy_line>& copy, bool co
             return a;
         }
         likeness like = matcher.compare(*wanted, got, loose, resultat_at);
-        if (like == likeness::none && last && std::string_view(wanted->text).starts_with(got.text)) {
+        if (like == likeness::none && last &&
+            std::string_view(wanted->text).starts_with(got.text)) {
             ++a.lines;
             a.truncated = a.whole = true;
             return a;
@@ -516,7 +562,8 @@ alignment align(variant_output& out, const std::vector<copy_line>& copy, bool co
                 continue;
             }
         }
-        if (like == likeness::none && wanted->text.size() >= 8 && got.text.ends_with(wanted->text)) {
+        if (like == likeness::none && wanted->text.size() >= 8 &&
+            got.text.ends_with(wanted->text)) {
             ++a.extra;  // text before the line, on the same line
             ++a.lines;
             ++i;
@@ -537,8 +584,8 @@ struct candidate {
 
 bool better(const candidate& x, const candidate& y) {
     const auto score = [](const candidate& c) {
-        return std::tuple(c.a.lines, c.a.exact,
-                          -static_cast<std::int64_t>(c.a.extra + c.a.wrong), -c.v.changes());
+        return std::tuple(c.a.lines, c.a.exact, -static_cast<std::int64_t>(c.a.extra + c.a.wrong),
+                          -c.v.changes());
     };
     return score(x) > score(y);
 }
@@ -569,8 +616,8 @@ diagnosis diagnose(const diagnosis_input& in) {
         const auto resultat_at = static_cast<std::size_t>(
             std::find(std::begin(orders[v.order]), std::end(orders[v.order]), 2) -
             std::begin(orders[v.order]));
-        return candidate{v, align(out, copy, in.copy_complete, in.input_complete, loose,
-                                  resultat_at, matcher)};
+        return candidate{
+            v, align(out, copy, in.copy_complete, in.input_complete, loose, resultat_at, matcher)};
     };
 
     candidate best = evaluate(variant{});

@@ -12,9 +12,9 @@
 namespace etape3::platform {
 
 struct child_limits {
-    unsigned seconds = 5;                         // of wall-clock time
-    std::uint64_t memory_bytes = 512ULL << 20;    // of address space
-    std::uint64_t output_bytes = 64ULL << 20;     // written to standard output
+    unsigned seconds = 5;                       // of wall-clock time
+    std::uint64_t memory_bytes = 512ULL << 20;  // of address space
+    std::uint64_t output_bytes = 64ULL << 20;   // written to standard output
 };
 
 struct child_request {
@@ -22,16 +22,16 @@ struct child_request {
     std::string folder;                // where it runs, and the one it may write
     int output_fd = -1;                // a file open for writing, its standard output
     child_limits limits;
-    bool isolated = false;             // inside bubblewrap
+    bool isolated = false;  // inside bubblewrap
 };
 
 enum class child_end {
-    exited,        // with `status`
-    signalled,     // killed by the signal `status`
+    exited,     // with `status`
+    signalled,  // killed by the signal `status`
     time_limit,
     memory_limit,
     output_limit,
-    not_started,   // `status` is the errno of the start
+    not_started,  // `status` is the errno of the start
 };
 
 struct child_outcome {

@@ -63,8 +63,8 @@ void limit(int resource, rlim_t value) {
 // command names read-only where it is, and no network or other namespace.
 std::vector<std::string> isolated(const child_request& request) {
     std::vector<std::string> args = {"bwrap", "--unshare-all", "--die-with-parent"};
-    for (const char* system : {"/usr", "/bin", "/sbin", "/lib", "/lib32", "/lib64", "/libx32",
-                               "/etc"}) {
+    for (const char* system :
+         {"/usr", "/bin", "/sbin", "/lib", "/lib32", "/lib64", "/libx32", "/etc"}) {
         args.insert(args.end(), {"--ro-bind-try", system, system});
     }
     args.insert(args.end(), {"--proc", "/proc", "--dev", "/dev", "--tmpfs", "/tmp"});
@@ -74,8 +74,8 @@ std::vector<std::string> isolated(const child_request& request) {
         if (word.starts_with('/') && stat(word.c_str(), &st) == 0 && S_ISREG(st.st_mode))
             args.insert(args.end(), {"--ro-bind", word, word});
     }
-    args.insert(args.end(), {"--bind", request.folder, request.folder, "--chdir", request.folder,
-                             "--"});
+    args.insert(args.end(),
+                {"--bind", request.folder, request.folder, "--chdir", request.folder, "--"});
     args.insert(args.end(), request.command.begin(), request.command.end());
     return args;
 }
@@ -181,8 +181,11 @@ bool isolation_works() {
         const std::string folder = make_run_folder();
         if (folder.empty()) return false;
         const int none = open("/dev/null", O_WRONLY | O_CLOEXEC);
-        child_request probe{.command = {"true"}, .folder = folder, .output_fd = none,
-                            .limits = {}, .isolated = true};
+        child_request probe{.command = {"true"},
+                            .folder = folder,
+                            .output_fd = none,
+                            .limits = {},
+                            .isolated = true};
         const child_outcome got = run_child(probe);
         close(none);
         remove_run_folder(folder);
@@ -193,8 +196,8 @@ bool isolation_works() {
 
 std::string make_run_folder() {
     const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base == '/' ? base : "/tmp") +
-                          "/corrige-XXXXXX";
+    std::string pattern =
+        std::string(base != nullptr && *base == '/' ? base : "/tmp") + "/corrige-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) return {};
     if (geteuid() == 0) {
         // The program runs as nobody, who must write there and nowhere else.
@@ -211,8 +214,8 @@ std::string make_run_folder() {
 
 int anonymous_file() {
     const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base == '/' ? base : "/tmp") +
-                          "/corrige-output-XXXXXX";
+    std::string pattern =
+        std::string(base != nullptr && *base == '/' ? base : "/tmp") + "/corrige-output-XXXXXX";
     const int fd = mkostemp(pattern.data(), O_CLOEXEC);
     if (fd >= 0) unlink(pattern.c_str());
     return fd;

@@ -2,14 +2,16 @@
 // that limits its memory and kills every process of it at the end.
 #include <windows.h>
 
+#include <io.h>
 #include <cerrno>
 #include <filesystem>
-#include <io.h>
 
 #include "child_process.hpp"
 #include "windows_names.hpp"
 
 namespace etape3::platform {
+
+using windows::wide;
 
 namespace {
 
@@ -45,8 +47,9 @@ child_outcome run_child(const child_request& request) {
     if (!folder) return {child_end::not_started, EILSEQ};
 
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE none = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              &inherit, OPEN_EXISTING, 0, nullptr);
+    HANDLE none =
+        CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    &inherit, OPEN_EXISTING, 0, nullptr);
     const auto output = reinterpret_cast<HANDLE>(_get_osfhandle(request.output_fd));
     SetHandleInformation(output, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
     STARTUPINFOW start{};
@@ -67,9 +70,9 @@ child_outcome run_child(const child_request& request) {
         SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
 
     PROCESS_INFORMATION process{};
-    const BOOL started =
-        CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE,
-                       CREATE_SUSPENDED | CREATE_NO_WINDOW, nullptr, folder->c_str(), &start, &process);
+    const BOOL started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE,
+                                        CREATE_SUSPENDED | CREATE_NO_WINDOW, nullptr,
+                                        folder->c_str(), &start, &process);
     CloseHandle(none);
     if (!started) {
         if (job != nullptr) CloseHandle(job);
@@ -83,8 +86,9 @@ child_outcome run_child(const child_request& request) {
     const ULONGLONG deadline = GetTickCount64() + 1000ULL * request.limits.seconds;
     while (WaitForSingleObject(process.hProcess, 10) == WAIT_TIMEOUT) {
         LARGE_INTEGER size{};
-        const bool too_much = GetFileSizeEx(output, &size) &&
-                              static_cast<std::uint64_t>(size.QuadPart) > request.limits.output_bytes;
+        const bool too_much =
+            GetFileSizeEx(output, &size) &&
+            static_cast<std::uint64_t>(size.QuadPart) > request.limits.output_bytes;
         if (too_much || GetTickCount64() >= deadline) {
             stopped = too_much ? child_end::output_limit : child_end::time_limit;
             break;
@@ -94,7 +98,8 @@ child_outcome run_child(const child_request& request) {
     GetExitCodeProcess(process.hProcess, &code);
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION used{};
     if (job != nullptr) {
-        QueryInformationJobObject(job, JobObjectExtendedLimitInformation, &used, sizeof used, nullptr);
+        QueryInformationJobObject(job, JobObjectExtendedLimitInformation, &used, sizeof used,
+                                  nullptr);
         TerminateJobObject(job, 1);
         CloseHandle(job);  // kills what is left of it
     } else if (stopped != child_end::exited) {
@@ -136,9 +141,9 @@ int anonymous_file() {
         errno = EACCES;
         return -1;
     }
-    HANDLE file = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE,
-                              nullptr);
+    HANDLE file = CreateFileW(
+        name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         errno = EACCES;
         return -1;

@@ -65,9 +65,9 @@ constexpr option output_option{.name = "output-limit",
                                .min = 2,
                                .max = 100000};
 constexpr const option* options[] = {
-    &n_option,     &d_option,      &e_option,           &settings_file_option,
-    &input_option, &csv_option,    &jobs_option,        &run_option,
-    &with_settings_option, &strict_option, &time_option, &memory_option, &output_option};
+    &n_option,    &d_option,      &e_option,     &settings_file_option, &input_option,
+    &csv_option,  &jobs_option,   &run_option,   &with_settings_option, &strict_option,
+    &time_option, &memory_option, &output_option};
 
 constexpr std::string_view usage = translatable(
     R"(Usage: corrige [-n MODULUS -d EXPONENT [-e EXPONENT] | -c FILE] [-i FILE]
@@ -141,10 +141,8 @@ failure usage_failure(std::string_view text) {
 
 }  // namespace
 
-const program_spec corrige_program{.name = "corrige",
-                                   .usage = help,
-                                   .options = options,
-                                   .operands_max = SIZE_MAX};
+const program_spec corrige_program{
+    .name = "corrige", .usage = help, .options = options, .operands_max = SIZE_MAX};
 
 outcome<corrige_settings> corrige_settings_of(const values& all) {
     const bool run = all.flag(run_option);
@@ -154,8 +152,8 @@ outcome<corrige_settings> corrige_settings_of(const values& all) {
                                       "outputs, or --run and a program"));
     }
     if (!run) {
-        for (const option* o : {&with_settings_option, &strict_option, &time_option,
-                                &memory_option, &output_option}) {
+        for (const option* o : {&with_settings_option, &strict_option, &time_option, &memory_option,
+                                &output_option}) {
             if (all.flag(*o)) {
                 return usage_failure(fill(tr("--{0} goes with --run, which runs a program"),
                                           {std::string(o->long_name)}));
@@ -195,7 +193,8 @@ outcome<corrige_settings> corrige_settings_of(const values& all) {
     settings.jobs = static_cast<unsigned>(all.integer(jobs_option).value_or(processors));
     settings.with_settings = all.flag(with_settings_option);
     settings.strict = all.flag(strict_option);
-    if (const auto s = all.integer(time_option)) settings.limits.seconds = static_cast<unsigned>(*s);
+    if (const auto s = all.integer(time_option))
+        settings.limits.seconds = static_cast<unsigned>(*s);
     if (const auto m = all.integer(memory_option))
         settings.limits.memory_mib = static_cast<std::uint64_t>(*m);
     if (const auto t = all.integer(output_option))

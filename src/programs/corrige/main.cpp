@@ -37,9 +37,9 @@ copy_report check_one(const corrige_settings& settings, const std::string& name)
         return unreadable(system_failure(input.value().shown(), checked.input_error).message);
     if (checked.copy_error != 0)
         return unreadable(system_failure(copy.value().shown(), checked.copy_error).message);
-    if (checked.verdict == copy_verdict::same) return report_of(name, shown_input(name), checked, nullptr);
-    const diagnosis found =
-        diagnose(checked, settings.k.n().value(), settings.k.d(), settings.e);
+    if (checked.verdict == copy_verdict::same)
+        return report_of(name, shown_input(name), checked, nullptr);
+    const diagnosis found = diagnose(checked, settings.k.n().value(), settings.k.d(), settings.e);
     return report_of(name, shown_input(name), checked, &found);
 }
 

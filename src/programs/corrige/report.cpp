@@ -10,61 +10,78 @@ namespace {
 std::string_view why(mistake m) {
     switch (m) {
         case mistake::square_first:
-            return tr("nb is squared before the multiplication of the same step: a step first "
-                      "multiplies resultat by nb when the bit of d is 1, and only then squares nb.");
+            return tr(
+                "nb is squared before the multiplication of the same step: a step first "
+                "multiplies resultat by nb when the bit of d is 1, and only then squares nb.");
         case mistake::values_before_step:
-            return tr("each line is written before its step: a line shows d, nb and resultat once "
-                      "the step has changed them.");
+            return tr(
+                "each line is written before its step: a line shows d, nb and resultat once "
+                "the step has changed them.");
         case mistake::left_to_right:
-            return tr("the bits of d are read from the most significant one: the exercise reads "
-                      "them from the lowest, halving d and squaring nb at every step.");
+            return tr(
+                "the bits of d are read from the most significant one: the exercise reads "
+                "them from the lowest, halving d and squaring nb at every step.");
         case mistake::loop_ends_early:
-            return tr("the loop stops one step early (while d > 1): the last step, from d = 1 to "
-                      "d = 0, is missing, and its multiplication with it.");
+            return tr(
+                "the loop stops one step early (while d > 1): the last step, from d = 1 to "
+                "d = 0, is missing, and its multiplication with it.");
         case mistake::no_reduction:
-            return tr("a product is not reduced modulo n: resultat * nb and nb * nb are each "
-                      "followed by % n.");
+            return tr(
+                "a product is not reduced modulo n: resultat * nb and nb * nb are each "
+                "followed by % n.");
         case mistake::int32_products:
-            return tr("the values or their products are in 32 bits (int, or long on Windows), "
-                      "which wrap: they need 64 bits (long long, int64_t).");
+            return tr(
+                "the values or their products are in 32 bits (int, or long on Windows), "
+                "which wrap: they need 64 bits (long long, int64_t).");
         case mistake::base_reduced_first:
-            return tr("the record is reduced modulo n before the first step: the exercise takes "
-                      "it as it is, even when it is negative or not below n.");
+            return tr(
+                "the record is reduced modulo n before the first step: the exercise takes "
+                "it as it is, even when it is negative or not below n.");
         case mistake::line_format:
-            return tr("the numbers are right, but the line's text is not: every line is exactly "
-                      "'d = <d>, nb = <nb>, resultat = <resultat>' and a line feed, "
-                      "printf(\"d = %lld, nb = %lld, resultat = %lld\\n\", d, nb, resultat).");
+            return tr(
+                "the numbers are right, but the line's text is not: every line is exactly "
+                "'d = <d>, nb = <nb>, resultat = <resultat>' and a line feed, "
+                "printf(\"d = %lld, nb = %lld, resultat = %lld\\n\", d, nb, resultat).");
         case mistake::crlf:
-            return tr("lines end in CR LF, as a standard output in text mode writes them on "
-                      "Windows: write in binary mode (_setmode(_fileno(stdout), _O_BINARY)).");
+            return tr(
+                "lines end in CR LF, as a standard output in text mode writes them on "
+                "Windows: write in binary mode (_setmode(_fileno(stdout), _O_BINARY)).");
         case mistake::newline_after_byte:
-            return tr("something is written after each decrypted byte, as Python's print adds a "
-                      "line feed: write the byte alone (print(..., end=\"\"), or putchar).");
+            return tr(
+                "something is written after each decrypted byte, as Python's print adds a "
+                "line feed: write the byte alone (print(..., end=\"\"), or putchar).");
         case mistake::byte_as_number:
             return tr("the byte is written as a number: write the byte itself (putchar(m) in C).");
         case mistake::byte_as_utf8:
-            return tr("the bytes from 128 on are written as two bytes of UTF-8, as Python's chr(m) "
-                      "through a text stream does: write the raw byte "
-                      "(sys.stdout.buffer.write(bytes([m]))).");
+            return tr(
+                "the bytes from 128 on are written as two bytes of UTF-8, as Python's chr(m) "
+                "through a text stream does: write the raw byte "
+                "(sys.stdout.buffer.write(bytes([m]))).");
         case mistake::big_endian:
-            return tr("the records are read most significant byte first: a record's first byte "
-                      "is its lowest (little-endian).");
+            return tr(
+                "the records are read most significant byte first: a record's first byte "
+                "is its lowest (little-endian).");
         case mistake::short_records:
-            return tr("the records are read as 4 bytes, or as unsigned numbers: a record is 8 "
-                      "bytes, a signed 64-bit integer (long long, int64_t).");
+            return tr(
+                "the records are read as 4 bytes, or as unsigned numbers: a record is 8 "
+                "bytes, a signed 64-bit integer (long long, int64_t).");
         case mistake::text_mode_input:
-            return tr("the file is read in text mode, which on Windows stops at the byte 0x1A and "
-                      "reads CR LF as LF: open it in binary mode, fopen(\"Etape4.bin\", \"rb\").");
+            return tr(
+                "the file is read in text mode, which on Windows stops at the byte 0x1A and "
+                "reads CR LF as LF: open it in binary mode, fopen(\"Etape4.bin\", \"rb\").");
         case mistake::wrong_key:
-            return tr("the computation uses another key, e in place of d, or n and d exchanged: "
-                      "calculmodulo takes the record, then d, then n.");
+            return tr(
+                "the computation uses another key, e in place of d, or n and d exchanged: "
+                "calculmodulo takes the record, then d, then n.");
         case mistake::extra_output:
-            return tr("there is text before, between or after the expected output (a prompt, a "
-                      "line to debug): the output holds the trace lines and the bytes, nothing "
-                      "else.");
+            return tr(
+                "there is text before, between or after the expected output (a prompt, a "
+                "line to debug): the output holds the trace lines and the bytes, nothing "
+                "else.");
         case mistake::truncated:
-            return tr("the copy is right as far as it goes, but stops early: the program ended "
-                      "before the end of the file (a crash, a limit).");
+            return tr(
+                "the copy is right as far as it goes, but stops early: the program ended "
+                "before the end of the file (a crash, a limit).");
         case mistake::unknown:
             break;
     }
@@ -73,13 +90,20 @@ std::string_view why(mistake m) {
 
 std::string_view field_words(line_field f) {
     switch (f) {
-        case line_field::byte: return tr("the decrypted byte differs");
-        case line_field::d: return tr("d differs");
-        case line_field::nb: return tr("nb differs");
-        case line_field::resultat: return tr("resultat differs");
-        case line_field::shape: return tr("the line's text differs");
-        case line_field::missing: return tr("the copy stops here");
-        case line_field::extra: return tr("the copy goes on after the expected output ends");
+        case line_field::byte:
+            return tr("the decrypted byte differs");
+        case line_field::d:
+            return tr("d differs");
+        case line_field::nb:
+            return tr("nb differs");
+        case line_field::resultat:
+            return tr("resultat differs");
+        case line_field::shape:
+            return tr("the line's text differs");
+        case line_field::missing:
+            return tr("the copy stops here");
+        case line_field::extra:
+            return tr("the copy goes on after the expected output ends");
     }
     return {};
 }
@@ -111,16 +135,16 @@ copy_report report_of(std::string name, std::string shown, const copy_check& che
     r.is = copy_report::verdict::wrong;
     r.line = at.line;
     r.record = at.record;
-    r.text = fill(tr("{0}: wrong from {1}: {2}"),
-                  {r.shown, where(at), field_words(at.field)}) +
-             "\n";
+    r.text =
+        fill(tr("{0}: wrong from {1}: {2}"), {r.shown, where(at), field_words(at.field)}) + "\n";
     constexpr std::size_t width = line_shown_max;
     r.text += fill(tr("  expected: {0}"), {quoted(at.expected_line, width)}) + "\n";
     r.text += fill(tr("  received: {0}"), {quoted(at.received_line, width)}) + "\n";
     if (found != nullptr) {
         r.mistakes = found->mistakes;
         for (const mistake m : found->mistakes)
-            r.text += fill(tr("  {0}: {1}"), {std::string(mistake_id(m)), std::string(why(m))}) + "\n";
+            r.text +=
+                fill(tr("  {0}: {1}"), {std::string(mistake_id(m)), std::string(why(m))}) + "\n";
     }
     return r;
 }

@@ -71,18 +71,20 @@ std::optional<std::string> every_byte(const corrige_settings& settings) {
 std::vector<battery_case> battery(const corrige_settings& settings, const std::string& exercise) {
     const std::int64_t n = settings.k.n().value();
     std::vector<battery_case> cases = {{std::string(tr("the exercise's file")), exercise}};
-    if (auto all = every_byte(settings)) cases.push_back({std::string(tr("every byte from 0 to 255")), *all});
+    if (auto all = every_byte(settings))
+        cases.push_back({std::string(tr("every byte from 0 to 255")), *all});
     // Records whose bytes a reading in text mode changes: 0x1A ends it, and
     // CR LF becomes LF.
     std::vector<std::int64_t> traps;
     for (const std::int64_t c : {std::int64_t{2}, std::int64_t{0x1A}, std::int64_t{0x0A0D},
                                  std::int64_t{0x0A0D1A}, std::int64_t{0x1A0A0D}, std::int64_t{3}})
         if (c < n) traps.push_back(c);
-    if (traps.size() > 2) cases.push_back({std::string(tr("records holding 0x1A and 0x0D 0x0A")), records_of(traps)});
-    cases.push_back({std::string(tr("a last incomplete record")),
-                     exercise.substr(0, std::min<std::size_t>(exercise.size() / record_size, 3) *
-                                            record_size) +
-                         std::string("\x01\x02\x03\x04\x05", 5)});
+    if (traps.size() > 2)
+        cases.push_back({std::string(tr("records holding 0x1A and 0x0D 0x0A")), records_of(traps)});
+    cases.push_back(
+        {std::string(tr("a last incomplete record")),
+         exercise.substr(0, std::min<std::size_t>(exercise.size() / record_size, 3) * record_size) +
+             std::string("\x01\x02\x03\x04\x05", 5)});
     cases.push_back({std::string(tr("an empty file")), std::string()});
     if (settings.strict) {
         cases.push_back({std::string(tr("records that are negative or not below n")),
@@ -97,8 +99,8 @@ std::vector<std::string> command_of(const std::vector<std::string>& program) {
     std::vector<std::string> command;
     for (std::size_t i = 0; i < program.size(); ++i) {
         const std::string& word = program[i];
-        const bool path = word.find('/') != std::string::npos ||
-                          (i > 0 && platform::file_exists(word));
+        const bool path =
+            word.find('/') != std::string::npos || (i > 0 && platform::file_exists(word));
 #ifdef _WIN32
         const bool windows_path = word.find('\\') != std::string::npos;
 #else
@@ -112,7 +114,8 @@ std::vector<std::string> command_of(const std::vector<std::string>& program) {
 std::string end_words(const platform::child_outcome& got, const corrige_settings& settings) {
     switch (got.end) {
         case platform::child_end::exited:
-            return fill(tr("it ended with the exit status {0}, not 0"), {std::to_string(got.status)});
+            return fill(tr("it ended with the exit status {0}, not 0"),
+                        {std::to_string(got.status)});
         case platform::child_end::signalled:
             return fill(tr("it crashed (signal {0})"), {std::to_string(got.status)});
         case platform::child_end::time_limit:
@@ -137,12 +140,14 @@ struct run_setup {
 copy_report run_case(const corrige_settings& settings, const run_setup& setup,
                      const battery_case& input) {
     const std::string name = fill(tr("{0} ({1})"), {settings.program.front(), input.name});
-    const std::string shown = fill(tr("{0} ({1})"), {shown_name(settings.program.front()), input.name});
+    const std::string shown =
+        fill(tr("{0} ({1})"), {shown_name(settings.program.front()), input.name});
     const auto unreadable = [&](const std::string& message) {
         return etape3::unreadable(name, shown, message);
     };
     const std::string folder = platform::make_run_folder();
-    if (folder.empty()) return unreadable(system_failure(tr("a folder for the run"), errno).message);
+    if (folder.empty())
+        return unreadable(system_failure(tr("a folder for the run"), errno).message);
     const std::string file = folder + "/Etape4.bin";
     std::string settings_text;
     if (settings.with_settings) {
@@ -158,11 +163,13 @@ copy_report run_case(const corrige_settings& settings, const run_setup& setup,
         out.write(bytes);
         out.flush();
         if (out.failed()) return system_failure(shown_name(path), out.error());
-        if (const int error = started.file.finish(); error != 0) return file_failure(path, kind, error);
+        if (const int error = started.file.finish(); error != 0)
+            return file_failure(path, kind, error);
         return done{};
     };
     result written = write_into(file, input.records);
-    if (written.ok() && settings.with_settings) written = write_into(folder + "/etape3.conf", settings_text);
+    if (written.ok() && settings.with_settings)
+        written = write_into(folder + "/etape3.conf", settings_text);
     if (!written.ok()) {
         platform::remove_run_folder(folder);
         return unreadable(written.error().message);
@@ -177,23 +184,26 @@ copy_report run_case(const corrige_settings& settings, const run_setup& setup,
     const std::uint64_t records = input.records.size() / record_size;
     const std::uint64_t lines = std::bit_width(static_cast<std::uint64_t>(settings.k.d()));
     const std::uint64_t expected_max = records * (lines * trace_line_max + 1);
-    platform::child_limits limits{
-        .seconds = settings.limits.seconds,
-        .memory_bytes = settings.limits.memory_mib << 20,
-        .output_bytes = std::max<std::uint64_t>(expected_max * settings.limits.output_times, 1 << 20)};
-    const platform::child_outcome got = platform::run_child(
-        {.command = setup.command, .folder = folder, .output_fd = output, .limits = limits,
-         .isolated = setup.isolated});
+    platform::child_limits limits{.seconds = settings.limits.seconds,
+                                  .memory_bytes = settings.limits.memory_mib << 20,
+                                  .output_bytes = std::max<std::uint64_t>(
+                                      expected_max * settings.limits.output_times, 1 << 20)};
+    const platform::child_outcome got = platform::run_child({.command = setup.command,
+                                                             .folder = folder,
+                                                             .output_fd = output,
+                                                             .limits = limits,
+                                                             .isolated = setup.isolated});
     platform::remove_run_folder(folder);
 
     lseek(output, 0, SEEK_SET);
-    memory_source records_source({reinterpret_cast<const unsigned char*>(input.records.data()),
-                                  input.records.size()});
+    memory_source records_source(
+        {reinterpret_cast<const unsigned char*>(input.records.data()), input.records.size()});
     descriptor_source received(output);
     const copy_check checked = check_copy(records_source, settings.k, received);
     platform::close_descriptor(output);
     const bool ended_well = got.end == platform::child_end::exited && got.status == 0;
-    if (checked.verdict == copy_verdict::same && ended_well) return report_of(name, shown, checked, nullptr);
+    if (checked.verdict == copy_verdict::same && ended_well)
+        return report_of(name, shown, checked, nullptr);
     copy_report r;
     if (checked.verdict == copy_verdict::same) {
         r = report_of(name, shown, checked, nullptr);
@@ -201,8 +211,8 @@ copy_report run_case(const corrige_settings& settings, const run_setup& setup,
                       {shown, end_words(got, settings)}) +
                  "\n";
     } else {
-        const diagnosis found = diagnose(checked, settings.k.n().value(), settings.k.d(),
-                                         public_exponent(settings));
+        const diagnosis found =
+            diagnose(checked, settings.k.n().value(), settings.k.d(), public_exponent(settings));
         r = report_of(name, shown, checked, &found);
         if (!ended_well) r.text += "  " + fill(tr("and {0}."), {end_words(got, settings)}) + "\n";
     }
