@@ -222,6 +222,21 @@ TEST(corrige, isolated_program_neither_reads_nor_writes_the_teachers_files) {
     EXPECT_EQ(read_file(teacher / "secret.txt"), "the answers\n");
 }
 
+// A program kept where only its owner may enter, as in a home folder, still
+// runs: by root too, whose programs run as nobody.
+TEST(corrige, runs_a_program_kept_in_a_private_folder) {
+    scratch_directory dir;
+    put_exercise(dir);
+    const fs::path hidden = dir.root() / "private" / "inner";
+    fs::create_directories(hidden);
+    fs::copy_file(testing_support::program_path("student_correct"), hidden / "student_correct");
+    fs::permissions(dir.root() / "private", fs::perms::owner_all);
+    const auto r = dir.run_with_timeout(
+        "corrige", "--run " + testing_support::utf8(hidden / "student_correct"));
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("5 correct, 0 wrong out of 5"), std::string::npos) << r.out;
+}
+
 #endif  // ETAPE3_STUDENTS
 
 }  // namespace

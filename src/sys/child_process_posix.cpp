@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -58,65 +59,123 @@ void limit(int resource, rlim_t value) {
     setrlimit(resource, &l);
 }
 
+// Everything the child needs, made before the fork: after it, a program
+// with threads may only make calls that are safe in a signal handler.
+struct launch {
+    std::vector<std::string> words;
+    std::vector<char*> argv;
+    std::vector<int> lent;  // files open for bubblewrap to copy in
+    int program = -1;       // the program's own file, run from it without bubblewrap
+    unprivileged_user user{};
+    rlim_t processes = 0;
+    bool drop = false;
+
+    launch() = default;
+    launch(const launch&) = delete;
+    launch& operator=(const launch&) = delete;
+    ~launch() {
+        for (int fd : lent)
+            close(fd);
+    }
+};
+
 // The bubblewrap command around the program: the system read-only, a
-// private /tmp, /proc and /dev, the run's folder writable, every file the
-// command names read-only where it is, and no network or other namespace.
-std::vector<std::string> isolated(const child_request& request) {
-    std::vector<std::string> args = {"bwrap", "--unshare-all", "--die-with-parent"};
+// private /tmp, /proc and /dev, the run's folder writable, and no network
+// or other namespace. Every file the command names is copied in, read-only,
+// where it is: from a file opened here, since the user the program runs as
+// may not reach the folder it stands in.
+void isolate(const child_request& request, launch& out) {
+    out.words = {"bwrap", "--unshare-all", "--die-with-parent"};
     for (const char* system :
          {"/usr", "/bin", "/sbin", "/lib", "/lib32", "/lib64", "/libx32", "/etc"}) {
-        args.insert(args.end(), {"--ro-bind-try", system, system});
+        out.words.insert(out.words.end(), {"--ro-bind-try", system, system});
     }
-    args.insert(args.end(), {"--proc", "/proc", "--dev", "/dev", "--tmpfs", "/tmp"});
+    out.words.insert(out.words.end(), {"--proc", "/proc", "--dev", "/dev", "--tmpfs", "/tmp"});
     for (const std::string& word : request.command) {
         struct stat st;
         // A file, never a folder, which would show its neighbours.
-        if (word.starts_with('/') && stat(word.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-            args.insert(args.end(), {"--ro-bind", word, word});
+        if (!word.starts_with('/') || stat(word.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        const int fd = open(word.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        out.lent.push_back(fd);
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 0555));
+        out.words.insert(out.words.end(),
+                         {"--perms", mode, "--ro-bind-data", std::to_string(fd), word});
     }
-    args.insert(args.end(),
-                {"--bind", request.folder, request.folder, "--chdir", request.folder, "--"});
-    args.insert(args.end(), request.command.begin(), request.command.end());
-    return args;
+    out.words.insert(out.words.end(),
+                     {"--bind", request.folder, request.folder, "--chdir", request.folder, "--"});
+    out.words.insert(out.words.end(), request.command.begin(), request.command.end());
 }
 
-[[noreturn]] void start_in_child(const child_request& request, int report_fd) {
-    setsid();  // its own group, to be killed whole, and no terminal to write to
-    const int none = open("/dev/null", O_RDWR);
-    if (none < 0 || chdir(request.folder.c_str()) != 0 || dup2(none, 0) < 0 ||
-        dup2(request.output_fd, 1) < 0 || dup2(none, 2) < 0) {
-        const int error = errno;
-        (void)!write(report_fd, &error, sizeof error);
-        _exit(127);
+void prepare(const child_request& request, launch& out) {
+    out.drop = geteuid() == 0;
+    out.user = out.drop ? nobody() : unprivileged_user{getuid(), getgid()};
+    out.processes = processes_of(out.user.uid) + extra_processes;
+    if (request.isolated) {
+        isolate(request, out);
+    } else {
+        out.words = request.command;
+        // Root's program runs as nobody, who may not reach the folder the
+        // program stands in: it runs from its file, opened here.
+        struct stat st;
+        const std::string& name = request.command.front();
+        if (out.drop && name.starts_with('/') && stat(name.c_str(), &st) == 0 &&
+            S_ISREG(st.st_mode)) {
+            out.program = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+            if (out.program >= 0) out.lent.push_back(out.program);
+        }
     }
-    for (int fd = 3; fd < 1024; ++fd)
-        if (fd != report_fd) close(fd);
-    const bool root = geteuid() == 0;
-    const unprivileged_user user = root ? nobody() : unprivileged_user{getuid(), getgid()};
-    limit(RLIMIT_CORE, 0);
-    limit(RLIMIT_CPU, request.limits.seconds + 1);
-    limit(RLIMIT_AS, request.limits.memory_bytes);
-    limit(RLIMIT_FSIZE, request.limits.output_bytes);
-    limit(RLIMIT_NPROC, processes_of(user.uid) + extra_processes);
-    if (root && (setgroups(0, nullptr) != 0 || setgid(user.gid) != 0 || setuid(user.uid) != 0)) {
-        const int error = errno;
-        (void)!write(report_fd, &error, sizeof error);
-        _exit(127);
-    }
-    const std::vector<std::string> words = request.isolated ? isolated(request) : request.command;
-    std::vector<char*> argv;
-    for (const std::string& word : words)
-        argv.push_back(const_cast<char*>(word.c_str()));
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
+    for (std::string& word : out.words)
+        out.argv.push_back(word.data());
+    out.argv.push_back(nullptr);
+}
+
+[[noreturn]] void fail_start(int report_fd) {
     const int error = errno;
     (void)!write(report_fd, &error, sizeof error);
     _exit(127);
 }
 
+bool is_lent(const launch& how, int fd) {
+    for (int lent : how.lent)
+        if (lent == fd) return true;
+    return false;
+}
+
+[[noreturn]] void start_in_child(const child_request& request, const launch& how, int report_fd) {
+    setsid();  // its own group, to be killed whole, and no terminal to write to
+    const int none = open("/dev/null", O_RDWR);
+    if (none < 0 || chdir(request.folder.c_str()) != 0 || dup2(none, 0) < 0 ||
+        dup2(request.output_fd, 1) < 0 || dup2(none, 2) < 0)
+        fail_start(report_fd);
+    for (int fd = 3; fd < 1024; ++fd)
+        if (fd != report_fd && !is_lent(how, fd)) close(fd);
+    for (int fd : how.lent)
+        if (fcntl(fd, F_SETFD, 0) != 0) fail_start(report_fd);
+    limit(RLIMIT_CORE, 0);
+    limit(RLIMIT_CPU, request.limits.seconds + 1);
+    limit(RLIMIT_AS, request.limits.memory_bytes);
+    limit(RLIMIT_FSIZE, request.limits.output_bytes);
+    limit(RLIMIT_NPROC, how.processes);
+    // Root runs neither the program nor bubblewrap, which would keep root's
+    // capabilities inside.
+    if (how.drop &&
+        (setgroups(0, nullptr) != 0 || setgid(how.user.gid) != 0 || setuid(how.user.uid) != 0))
+        fail_start(report_fd);
+    if (how.program >= 0)
+        execveat(how.program, "", how.argv.data(), environ, AT_EMPTY_PATH);
+    else
+        execvp(how.argv[0], how.argv.data());
+    fail_start(report_fd);
+}
+
 }  // namespace
 
 child_outcome run_child(const child_request& request) {
+    launch how;
+    prepare(request, how);
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0) return {child_end::not_started, errno};
     const pid_t pid = fork();
@@ -126,7 +185,7 @@ child_outcome run_child(const child_request& request) {
         close(report[1]);
         return {child_end::not_started, error};
     }
-    if (pid == 0) start_in_child(request, report[1]);
+    if (pid == 0) start_in_child(request, how, report[1]);
     close(report[1]);
     int start_error = 0;
     const bool failed_start = read(report[0], &start_error, sizeof start_error) ==
