@@ -172,6 +172,40 @@ TEST_P(corrige_student, program_run_is_diagnosed_on_each_input) {
 
 INSTANTIATE_TEST_SUITE_P(students, corrige_student, testing::ValuesIn(students), case_name);
 
+struct python_case {
+    const char* name;
+    const char* how;       // the argument of students/decrypter.py
+    const char* mistakes;  // on the exercise and every byte from 0 to 255
+};
+
+const python_case python_students[] = {
+    {"writing_to_the_binary_stream", "bytes", ""},
+    {"writing_chr_to_the_text_stream", "chr", "byte-as-utf8"},
+    {"printing_chr", "print", "newline-after-byte byte-as-utf8"},
+};
+
+class corrige_python : public testing::TestWithParam<python_case> {};
+
+// Debian's own Python, which every sandbox sees under /usr.
+TEST_P(corrige_python, program_run_is_diagnosed) {
+    const python_case& c = GetParam();
+    if (!fs::exists("/usr/bin/python3")) GTEST_SKIP() << "no /usr/bin/python3";
+    scratch_directory dir;
+    put_exercise(dir);
+    const std::string script = ETAPE3_STUDENTS_DIR "/decrypter.py";
+    const auto r = dir.run_with_timeout(
+        "corrige", "--csv runs.csv --run /usr/bin/python3 " + script + " " + c.how);
+    const auto rows = mistakes_by_copy(read_file(dir.work() / "runs.csv"));
+    ASSERT_EQ(rows.size(), 5u) << r.out << r.err;
+    for (const auto& [run, ids] : rows) {
+        if (run.find("exercise") != std::string::npos || run.find("255") != std::string::npos)
+            EXPECT_EQ(ids, c.mistakes) << run << "\n" << r.out;
+    }
+    EXPECT_EQ(r.status, *c.mistakes == '\0' ? 0 : 1) << r.out << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(python, corrige_python, testing::ValuesIn(python_students), case_name);
+
 struct hostile_case {
     const char* name;
     const char* program;

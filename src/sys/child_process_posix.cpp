@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 #include <thread>
 
 #include "child_process.hpp"
@@ -84,17 +85,28 @@ struct launch {
 // or other namespace. Every file the command names is copied in, read-only,
 // where it is: from a file opened here, since the user the program runs as
 // may not reach the folder it stands in.
+// Seen read-only in the sandbox, as they are.
+constexpr const char* system_folders[] = {"/usr",   "/bin",   "/sbin",   "/lib",
+                                          "/lib32", "/lib64", "/libx32", "/etc"};
+
+// Whether the sandbox already shows path, as a system file (an interpreter).
+bool in_system(const std::string& path) {
+    for (const std::string_view folder : system_folders)
+        if (path.starts_with(folder) && path.size() > folder.size() && path[folder.size()] == '/')
+            return true;
+    return false;
+}
+
 void isolate(const child_request& request, launch& out) {
     out.words = {"bwrap", "--unshare-all", "--die-with-parent"};
-    for (const char* system :
-         {"/usr", "/bin", "/sbin", "/lib", "/lib32", "/lib64", "/libx32", "/etc"}) {
+    for (const char* system : system_folders)
         out.words.insert(out.words.end(), {"--ro-bind-try", system, system});
-    }
     out.words.insert(out.words.end(), {"--proc", "/proc", "--dev", "/dev", "--tmpfs", "/tmp"});
     for (const std::string& word : request.command) {
         struct stat st;
         // A file, never a folder, which would show its neighbours.
-        if (!word.starts_with('/') || stat(word.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        if (!word.starts_with('/') || in_system(word) || stat(word.c_str(), &st) != 0 ||
+            !S_ISREG(st.st_mode))
             continue;
         const int fd = open(word.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) continue;

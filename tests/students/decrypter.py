@@ -1,0 +1,44 @@
+"""A student's decrypter of Etape4.bin in Python, run as `decrypter.py HOW`,
+where HOW is how it writes each decrypted byte: `bytes` to the binary
+standard output, as it should; `chr` as a character through the text
+stream, which writes bytes 128 to 255 as two bytes of UTF-8; `print` as
+print(chr(m)) does, with a line feed after it too."""
+import sys
+
+n, d = 7342553, 40973
+
+
+def calculmodulo(nb, d, n, sortie):
+    resultat = 1
+    while d > 0:
+        if d % 2 == 1:
+            resultat = resultat * nb % n
+        d //= 2
+        nb = nb * nb % n
+        sortie(f"d = {d}, nb = {nb}, resultat = {resultat}\n")
+    return resultat
+
+
+def main():
+    how = sys.argv[1]
+    if how == "bytes":
+        def sortie(texte):
+            sys.stdout.buffer.write(texte.encode("ascii"))
+    else:
+        sortie = sys.stdout.write
+    with open("Etape4.bin", "rb") as f:
+        while True:
+            record = f.read(8)
+            if len(record) < 8:
+                break
+            c = int.from_bytes(record, "little", signed=True)
+            m = calculmodulo(c, d, n, sortie)
+            if how == "bytes":
+                sys.stdout.buffer.write(bytes([m % 256]))
+            elif how == "chr":
+                sys.stdout.write(chr(m % 256))
+            else:
+                print(chr(m % 256))
+
+
+main()
