@@ -137,11 +137,23 @@ struct run_setup {
     bool isolated;
 };
 
+// The command as the teacher gave it, which tells the runs of one
+// interpreter apart by their scripts: its words, each shown or not.
+std::string command_text(const std::vector<std::string>& words, bool shown) {
+    std::string text;
+    for (const std::string& word : words) {
+        if (!text.empty()) text += ' ';
+        text += shown ? shown_name(word) : word;
+    }
+    return text;
+}
+
 copy_report run_case(const corrige_settings& settings, const run_setup& setup,
                      const battery_case& input) {
-    const std::string name = fill(tr("{0} ({1})"), {settings.program.front(), input.name});
+    const std::string name =
+        fill(tr("{0} ({1})"), {command_text(settings.program, false), input.name});
     const std::string shown =
-        fill(tr("{0} ({1})"), {shown_name(settings.program.front()), input.name});
+        fill(tr("{0} ({1})"), {command_text(settings.program, true), input.name});
     const auto unreadable = [&](const std::string& message) {
         return etape3::unreadable(name, shown, message);
     };
