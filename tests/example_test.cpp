@@ -122,4 +122,57 @@ TEST_P(documented_output, is_found_in_the_real_output) {
 INSTANTIATE_TEST_SUITE_P(documents, documented_output, testing::ValuesIn(excerpt_cases),
                          testing_support::case_name);
 
+struct session_case {
+    const char* name;
+    const char* document;
+    int block;             // the plain ``` block of corrige's output, from 0
+    const char* language;  // LC_ALL for the run
+    const char* heading;   // the line that the third copy starts with
+};
+
+// The README's session of corrige, and its French twin's: three copies of
+// the example's output, one as it is, one with CR LF line ends, one with a
+// heading first, checked exactly as the document shows.
+const session_case session_cases[] = {
+    {.name = "readme_checks_three_copies",
+     .document = "README.md",
+     .block = 4,
+     .language = "C.UTF-8",
+     .heading = "Decrypting Etape4.bin"},
+    {.name = "lisezmoi_checks_three_copies",
+     .document = "LISEZMOI.md",
+     .block = 4,
+     .language = "fr_FR.UTF-8",
+     .heading = "D\xC3\xA9"
+                "chiffrement de Etape4.bin"},
+};
+
+class documented_session : public testing::TestWithParam<session_case> {};
+
+TEST_P(documented_session, is_the_real_output_of_corrige) {
+    const session_case& row = GetParam();
+    scratch_directory dir;
+    const auto built = testing_support::program_path("etape3").parent_path();
+    for (const char* file : {"Etape4.bin", "etape3.conf"}) {
+        std::filesystem::copy_file(built / "example" / file, dir.work() / file);
+    }
+    const std::string right = dir.run("etape3", "").out;
+    std::string crlf;
+    for (const char byte : right) {
+        if (byte == '\n') crlf += '\r';
+        crlf += byte;
+    }
+    testing_support::write_file(dir.work() / "alice.txt", right);
+    testing_support::write_file(dir.work() / "bob.txt", crlf);
+    testing_support::write_file(dir.work() / "chloe.txt", std::string(row.heading) + "\n" + right);
+    const std::string document = read_file(built / "docs" / row.document);
+    const testing_support::scoped_environment language("LC_ALL", row.language);
+    const auto got = dir.run("corrige", "alice.txt bob.txt chloe.txt");
+    EXPECT_EQ(got.status, 1);
+    EXPECT_EQ(got.out, plain_block(document, row.block));
+}
+
+INSTANTIATE_TEST_SUITE_P(documents, documented_session, testing::ValuesIn(session_cases),
+                         testing_support::case_name);
+
 }  // namespace
