@@ -265,10 +265,18 @@ bool isolation_works() {
     return works;
 }
 
-std::string make_run_folder() {
+namespace {
+
+// Where runs keep their files: TMPDIR when it is an absolute path, or /tmp.
+std::string temporary_folder() {
     const char* base = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(base != nullptr && *base == '/' ? base : "/tmp") + "/corrige-XXXXXX";
+    return base != nullptr && *base == '/' ? base : "/tmp";
+}
+
+}  // namespace
+
+std::string make_run_folder() {
+    std::string pattern = temporary_folder() + "/corrige-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) return {};
     if (geteuid() == 0) {
         // The program runs as nobody, who must write there and nowhere else.
@@ -284,9 +292,7 @@ std::string make_run_folder() {
 }
 
 int anonymous_file() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(base != nullptr && *base == '/' ? base : "/tmp") + "/corrige-output-XXXXXX";
+    std::string pattern = temporary_folder() + "/corrige-output-XXXXXX";
     const int fd = mkostemp(pattern.data(), O_CLOEXEC);
     if (fd >= 0) unlink(pattern.c_str());
     return fd;

@@ -17,6 +17,7 @@
 #include "record.hpp"
 #include "run.hpp"
 #include "whole_file.hpp"
+#include "written_file.hpp"
 
 namespace etape3 {
 namespace {
@@ -70,11 +71,7 @@ result encrypt_to_file(const input_file& from, const record_table& table, const 
     if (auto apart = from.check_not_output(path); !apart.ok()) return apart;
     constexpr auto kind = platform::file_kind::replacing;
     auto started = platform::whole_file::start(path, kind);
-    if (!started.ok()) {
-        if (started.in_folder)
-            return folder_refuses_new_files(path, started.file.target(), started.error);
-        return file_failure(path, kind, started.error);
-    }
+    if (!started.ok()) return start_failure(path, kind, started);
     platform::whole_file& file = started.file;
     if (file.is_stream()) {
         if (auto apart = from.check_not_output(file.fd()); !apart.ok()) return apart;

@@ -16,6 +16,7 @@
 #include "random.hpp"
 #include "run.hpp"
 #include "whole_file.hpp"
+#include "written_file.hpp"
 
 namespace etape3 {
 namespace {
@@ -139,7 +140,7 @@ constexpr auto private_file = platform::file_kind::private_new;
 // A new private file at path holding text, named only when finished.
 outcome<platform::whole_file> new_file(const std::string& path, std::string_view text) {
     auto started = platform::whole_file::start(path, private_file);
-    if (!started.ok()) return file_failure(path, private_file, started.error);
+    if (!started.ok()) return start_failure(path, private_file, started);
     if (const int error = platform::write_all(started.file.fd(), text.data(), text.size());
         error != 0)
         return system_failure(shown_name(path), error);

@@ -17,7 +17,7 @@
 #include "report.hpp"
 #include "run.hpp"
 #include "running.hpp"
-#include "whole_file.hpp"
+#include "written_file.hpp"
 
 namespace etape3 {
 namespace {
@@ -90,20 +90,7 @@ std::vector<copy_report> check_all(const corrige_settings& settings, output_buff
 }
 
 result write_csv(const std::string& path, const std::vector<copy_report>& reports) {
-    constexpr auto kind = platform::file_kind::replacing;
-    auto started = platform::whole_file::start(path, kind);
-    if (!started.ok()) {
-        if (started.in_folder)
-            return folder_refuses_new_files(path, started.file.target(), started.error);
-        return file_failure(path, kind, started.error);
-    }
-    descriptor_sink sink(started.file.fd());
-    output_buffer out(sink);
-    out.write(csv_of(reports));
-    out.flush();
-    if (out.failed()) return system_failure(shown_name(path), out.error());
-    if (const int error = started.file.finish(); error != 0) return file_failure(path, kind, error);
-    return done{};
+    return write_whole_file(path, platform::file_kind::replacing, csv_of(reports));
 }
 
 result correct(const corrige_settings& settings) {

@@ -14,7 +14,7 @@
 #include "mistakes.hpp"
 #include "record.hpp"
 #include "run.hpp"
-#include "whole_file.hpp"
+#include "written_file.hpp"
 
 #ifdef _WIN32
 #include <io.h>
@@ -166,22 +166,10 @@ copy_report run_case(const corrige_settings& settings, const run_setup& setup,
         settings_text = "n = " + std::to_string(settings.k.n().value()) +
                         "\nd = " + std::to_string(settings.k.d()) + "\n";
     }
-    const auto write_into = [&](const std::string& path, const std::string& bytes) -> result {
-        constexpr auto kind = platform::file_kind::replacing;
-        auto started = platform::whole_file::start(path, kind);
-        if (!started.ok()) return file_failure(path, kind, started.error);
-        descriptor_sink sink(started.file.fd());
-        output_buffer out(sink);
-        out.write(bytes);
-        out.flush();
-        if (out.failed()) return system_failure(shown_name(path), out.error());
-        if (const int error = started.file.finish(); error != 0)
-            return file_failure(path, kind, error);
-        return done{};
-    };
-    result written = write_into(file, input.records);
+    constexpr auto kind = platform::file_kind::replacing;
+    result written = write_whole_file(file, kind, input.records);
     if (written.ok() && settings.with_settings)
-        written = write_into(folder + "/etape3.conf", settings_text);
+        written = write_whole_file(folder + "/etape3.conf", kind, settings_text);
     if (!written.ok()) {
         platform::remove_run_folder(folder);
         return unreadable(written.error().message);

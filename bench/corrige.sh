@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# corrige on a class's copies beside cmp(1) on the same files. COPIES copies
+# of the output of RECORDS records of text under the exercise's key (66 MB
+# each for 100,000 records), all correct, checked by corrige in one run, on
+# one processor and on all of them, and by cmp against the expected output,
+# one copy after another; the minimum, median and maximum of interleaved
+# rounds, the copies in the page cache, beside cat(1) reading them once, the
+# floor. Then the time corrige takes on one
+# wrong copy of each kind: its first difference and its diagnosis.
+#   bash bench/corrige.sh [RECORDS] [COPIES] [ROUNDS]   (defaults: 100000 30 5)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+records=${1:-100000}
+copies=${2:-30}
+rounds=${3:-5}
+build=build-bench
+
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DETAPE3_TESTS=OFF -DETAPE3_BENCH=ON >/dev/null
+cmake --build "$build" -j "$(nproc)" --target etape3 corrige make_records >/dev/null
+bin=$(cd "$build" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+key=(-n 7342553 -d 40973 -e 3715013)
+"$bin/make_records" text "$records" >Etape4.bin
+"$bin/etape3" "${key[@]:0:4}" >expected.txt
+for i in $(seq -w 1 "$copies"); do cp expected.txt "copy$i.txt"; done
+bytes=$(stat -c %s expected.txt)
+
+seconds() {  # seconds COMMAND...: wall time of one run, its output dropped
+    local start=$EPOCHREALTIME
+    "$@" >/dev/null
+    awk -v start="$start" -v end="$EPOCHREALTIME" 'BEGIN { print end - start }'
+}
+spread() { sort -g | awk '{v[NR]=$1} END {m=(NR%2)?v[(NR+1)/2]:(v[NR/2]+v[NR/2+1])/2; printf "%.3f / %.3f / %.3f\n", v[1], m, v[NR]}'; }
+cmp_all() { for f in copy*.txt; do cmp expected.txt "$f"; done; }
+# The floor: the copies read once, into nothing.
+cat_all() { cat copy*.txt; }
+corrige_one() { "$bin/corrige" "${key[@]}" -j 1 copy*.txt; }
+corrige_all() { "$bin/corrige" "${key[@]}" copy*.txt; }
+
+# The verdict first: every copy correct, or the figures mean nothing.
+corrige_all | tail -n 1
+cmp_all  # and the page cache warm
+: >cmp.times
+: >cat.times
+: >one.times
+: >all.times
+for _ in $(seq "$rounds"); do
+    seconds cmp_all >>cmp.times
+    seconds cat_all >>cat.times
+    seconds corrige_one >>one.times
+    seconds corrige_all >>all.times
+done
+echo
+echo "== $copies correct copies of $bytes bytes ($records records), min / median / max of $rounds interleaved rounds, in seconds"
+echo "| | time | median / cmp's |"
+echo "|---|---|---|"
+cmp_median=$(spread <cmp.times | awk '{print $3}')
+for row in "cmp, one copy after another:cmp" "cat, the copies read once (the floor):cat" "corrige -j 1:one" "corrige, $(nproc) processors:all"; do
+    label=${row%:*}
+    times=$(spread <"${row##*:}.times")
+    median=$(awk '{print $3}' <<<"$times")
+    echo "| $label | $times | $(awk -v a="$median" -v b="$cmp_median" 'BEGIN { printf "%.2f", a / b }') |"
+done
+
+# Wrong copies, each made from the right one as a student's program would
+# have written it.
+sed 's/$/\r/' expected.txt >crlf.txt
+{ echo 'Decrypting Etape4.bin'; cat expected.txt; } >heading.txt
+head -c $((bytes / 2)) expected.txt >truncated.txt
+middle=$(($(wc -l <expected.txt) / 2))
+sed "${middle}s/resultat = [0-9]*/resultat = 1/" expected.txt >one-wrong-line.txt
+echo
+echo "== one wrong copy: first difference and diagnosis, min / median / max of $rounds runs, in seconds"
+echo "| copy | mistake named | time |"
+echo "|---|---|---|"
+for copy in crlf heading truncated one-wrong-line; do
+    named=$("$bin/corrige" "${key[@]}" --csv named.csv "$copy.txt" >/dev/null || true; tail -n 1 named.csv | tr -d '\r' | awk -F, '{print $NF}')
+    : >wrong.times
+    for _ in $(seq "$rounds"); do seconds "$bin/corrige" "${key[@]}" "$copy.txt" >>wrong.times || true; done
+    echo "| $copy | ${named:-(none)} | $(spread <wrong.times) |"
+done
