@@ -1,4 +1,4 @@
-// The three programs on a hostile machine: a small stack, closed standard
+// The programs on a hostile machine: a small stack, closed standard
 // streams, a file size limit, no descriptor to spare, a dead random source,
 // and on Windows the devices that look like files.
 #include <gtest/gtest.h>
@@ -144,6 +144,37 @@ const environment_case environment_cases[] = {
      .out = "",
      .err = "cle: k.conf: File too large\n",
      .check = "test \"$(ls -A | tr '\\n' ' ')\" = 'Etape4.bin etape3.conf text '"},
+    // corrige checks the copy "A", which is not the trace of the record 3,
+    // its diagnosis included, in threads of their own.
+    {.name = "corrige_with_a_32_kib_stack",
+     .program = "corrige",
+     .around = "prlimit --stack=32768",
+     .args = "-n 10 -d 1 text",
+     .status = 1,
+     .out = "text: wrong from line 1 (record 1, step 1): the line's text differs\n"
+            "  expected: 'd = 0, nb = 9, resultat = 3'\n"
+            "  received: 'A'\n"
+            "  unknown: none of the known mistakes explains it: compare the two lines above.\n"
+            "0 correct, 1 wrong out of 1\n",
+     .err = "",
+     .check = ""},
+    // The notes are written even when the report on standard output is lost.
+    {.name = "corrige_with_standard_output_closed_still_writing_its_notes",
+     .program = "corrige",
+     .around = "",
+     .args = "-n 10 -d 1 --csv notes.csv text >&-",
+     .status = 1,
+     .out = "",
+     .err = "corrige: standard output: Bad file descriptor\n",
+     .check = "grep -q '^text,wrong,1,1,unknown' notes.csv"},
+    {.name = "corrige_with_a_file_size_limit",
+     .program = "corrige",
+     .around = "prlimit --fsize=0",
+     .args = "-n 10 -d 1 --csv notes.csv text",
+     .status = 1,
+     .out = "",
+     .err = "corrige: standard output: File too large\n",
+     .check = ONLY("")},
     {.name = "etape3_with_no_descriptor_to_spare",
      .program = "etape3",
      .around = "fault=descriptors",

@@ -104,10 +104,11 @@ result correct(const corrige_settings& settings) {
     for (const copy_report& r : reports)
         right += r.is == copy_report::verdict::correct;
     out.write(summary(right, reports.size() - right, reports.size()) + "\n");
-    if (auto written = finish_output(out); !written.ok()) return written;
-    if (settings.csv) {
-        if (auto written = write_csv(*settings.csv, reports); !written.ok()) return written;
-    }
+    const result shown = finish_output(out);
+    // The notes are kept even when standard output is lost.
+    const result noted = settings.csv ? write_csv(*settings.csv, reports) : result{done{}};
+    if (!shown.ok()) return shown;
+    if (!noted.ok()) return noted;
     if (right < reports.size()) return failure{exit_failure, {}};
     return done{};
 }
