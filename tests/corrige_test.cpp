@@ -137,9 +137,7 @@ TEST_P(corrige_student, saved_copy_is_diagnosed) {
     const student_case& c = GetParam();
     scratch_directory dir;
     put_exercise(dir);
-    const std::string program =
-        testing_support::program_command("student_" + std::string(c.program));
-    ASSERT_EQ(dir.execute(program + " > copy.txt"), 0);
+    ASSERT_EQ(dir.run("student_" + std::string(c.program), "", {}, "copy.txt").status, 0);
     const auto r = dir.run("corrige", "-e 3715013 --csv notes.csv copy.txt");
     EXPECT_EQ(r.status, std::string(c.on_exercise).empty() ? 0 : 1) << r.out << r.err;
     EXPECT_EQ(mistakes_by_copy(read_file(dir.work() / "notes.csv"))["copy.txt"], c.on_exercise)
@@ -172,6 +170,7 @@ TEST_P(corrige_student, program_run_is_diagnosed_on_each_input) {
 
 INSTANTIATE_TEST_SUITE_P(students, corrige_student, testing::ValuesIn(students), case_name);
 
+#ifndef _WIN32  // Debian's Python, on Linux
 struct python_case {
     const char* name;
     const char* how;       // the argument of students/decrypter.py
@@ -198,13 +197,15 @@ TEST_P(corrige_python, program_run_is_diagnosed) {
     const auto rows = mistakes_by_copy(read_file(dir.work() / "runs.csv"));
     ASSERT_EQ(rows.size(), 5u) << r.out << r.err;
     for (const auto& [run, ids] : rows) {
-        if (run.find("exercise") != std::string::npos || run.find("255") != std::string::npos)
+        if (run.find("exercise") != std::string::npos || run.find("255") != std::string::npos) {
             EXPECT_EQ(ids, c.mistakes) << run << "\n" << r.out;
+        }
     }
     EXPECT_EQ(r.status, *c.mistakes == '\0' ? 0 : 1) << r.out << r.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(python, corrige_python, testing::ValuesIn(python_students), case_name);
+#endif  // _WIN32
 
 struct hostile_case {
     const char* name;
@@ -215,7 +216,9 @@ struct hostile_case {
 
 const hostile_case hostile[] = {
     {"an_endless_loop", "hostile_loop", "--time-limit 1", "past the time limit"},
+#ifndef _WIN32
     {"a_fork_bomb", "hostile_fork", "--time-limit 1", "past the time limit"},
+#endif
     {"a_gigabyte_of_output", "hostile_output", "", "far more than the expected output"},
 };
 
@@ -230,12 +233,15 @@ TEST_P(corrige_hostile, program_is_stopped_and_reported) {
     const auto r = dir.run_with_timeout("corrige", std::string(c.options) + " --run " + program);
     EXPECT_EQ(r.status, 1) << r.out << r.err;
     EXPECT_NE(r.out.find(c.verdict), std::string::npos) << r.out;
+#ifndef _WIN32
     // Nothing of it is left running.
     EXPECT_NE(dir.execute("pgrep -f '[s]tudent_" + std::string(c.program) + "' >/dev/null"), 0);
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(hostile, corrige_hostile, testing::ValuesIn(hostile), case_name);
 
+#ifndef _WIN32
 // Where bubblewrap isolates it, a program sees none of the teacher's files.
 TEST(corrige, isolated_program_neither_reads_nor_writes_the_teachers_files) {
     scratch_directory dir;
@@ -255,6 +261,7 @@ TEST(corrige, isolated_program_neither_reads_nor_writes_the_teachers_files) {
     EXPECT_FALSE(fs::exists(teacher / "written.txt"));
     EXPECT_EQ(read_file(teacher / "secret.txt"), "the answers\n");
 }
+#endif  // _WIN32
 
 // A program kept where only its owner may enter, as in a home folder, still
 // runs: by root too, whose programs run as nobody.

@@ -161,12 +161,17 @@ class scratch_directory {
         return run_command(program_command(program) + " " + args, stdin_file, out);
     }
 
-#ifndef _WIN32
-    // The same, killed after 10 s: for cases that could hang.
+    // The same, killed after 10 s with the status 124, as timeout(1) says
+    // it: for cases that could hang.
     run_result run_with_timeout(const std::string& program, const std::string& args) const {
+#ifdef _WIN32
+        return run_command(program_command(program) + " " + args, {}, {}, 10000);
+#else
         return run_command("timeout 10 " + program_command(program) + " " + args, {}, {});
+#endif
     }
 
+#ifndef _WIN32
     // Runs a shell command in work().
     int execute(const std::string& command) const {
         const fs::path previous = fs::current_path();
@@ -183,11 +188,11 @@ class scratch_directory {
 
   private:
     run_result run_command(const std::string& command_line, const fs::path& stdin_file,
-                           const fs::path& out) const {
+                           const fs::path& out, [[maybe_unused]] unsigned wait_ms = 0) const {
         const fs::path out_file = out.empty() ? root_ / "stdout" : work() / out;
         const fs::path err_file = root_ / "stderr";
 #ifdef _WIN32
-        const int status = start(command_line, stdin_file, out_file, err_file);
+        const int status = start(command_line, stdin_file, out_file, err_file, wait_ms);
 #else
         const int status =
             execute(command_line + " < " + (stdin_file.empty() ? "/dev/null" : quote(stdin_file)) +
@@ -200,7 +205,7 @@ class scratch_directory {
     // Starts the command line directly, with no cmd.exe in between: nothing
     // parses it but the program, and its streams are handles opened here.
     int start(const std::string& command_line, const fs::path& stdin_file, const fs::path& out_file,
-              const fs::path& err_file) const {
+              const fs::path& err_file, unsigned wait_ms) const {
         DWORD failure = 0;  // the first Windows error on the way
         SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
         const auto open = [&](const fs::path& path, DWORD access, DWORD disposition) {
@@ -231,7 +236,11 @@ class scratch_directory {
         }
         DWORD status = 0;
         if (failure == 0) {
-            WaitForSingleObject(child.hProcess, INFINITE);
+            if (WaitForSingleObject(child.hProcess, wait_ms == 0 ? INFINITE : wait_ms) ==
+                WAIT_TIMEOUT) {
+                TerminateProcess(child.hProcess, 124);
+                WaitForSingleObject(child.hProcess, INFINITE);
+            }
             GetExitCodeProcess(child.hProcess, &status);
             CloseHandle(child.hThread);
             CloseHandle(child.hProcess);

@@ -4,6 +4,10 @@
    -fwrapv, so that a product that overflows wraps, as it does in practice. */
 #include <stdio.h>
 #include <stdlib.h>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #ifdef INT32_PRODUCTS
 typedef int entier;
@@ -16,10 +20,10 @@ typedef long long entier;
 static const long long n = 7342553, d = 40973;
 
 /* Everything goes through here, so that CRLF can stand for the text-mode
-   standard output of Windows. */
+   standard output of Windows, which is the real one there. */
 static void ecrire(const char* texte) {
     for (; *texte; ++texte) {
-#ifdef CRLF
+#if defined(CRLF) && !defined(_WIN32)
         if (*texte == '\n') putchar('\r');
 #endif
         putchar(*texte);
@@ -115,6 +119,9 @@ static int lire(FILE* f, long long* c) {
 }
 
 int main(void) {
+#if defined(_WIN32) && !defined(CRLF)
+    _setmode(_fileno(stdout), _O_BINARY); /* as a right program does there */
+#endif
     FILE* f = fopen("Etape4.bin", "rb");
     if (f == NULL) return 1;
 #ifdef EXTRA_OUTPUT

@@ -3,7 +3,9 @@
    folder, named by the argument, to read a file there and write one. */
 #include <stdio.h>
 #include <string.h>
+#ifdef FORK_BOMB
 #include <unistd.h>
+#endif
 
 int main(int argc, char** argv) {
 #if defined(ENDLESS_LOOP)
