@@ -513,6 +513,7 @@ alignment align(variant_output& out, const std::vector<copy_line>& copy, bool co
                 bool input_complete, bool loose, std::size_t resultat_at, line_matcher& matcher) {
     constexpr std::size_t extra_lines_max = 3;
     alignment a;
+    output_line kept;  // the variant's line, while the next one is looked at
     std::size_t i = 0;
     for (;;) {
         if (i == copy.size()) {
@@ -554,6 +555,9 @@ alignment align(variant_output& out, const std::vector<copy_line>& copy, bool co
         }
         if (like == likeness::none && i + 1 < copy.size() && !last) {
             // One line wrong between right ones: counted, and the copy goes on.
+            // peek() may make the next record's lines where `wanted` stands.
+            kept = *wanted;
+            wanted = &kept;
             const output_line* following = out.peek();
             if (following != nullptr &&
                 matcher.compare(*following, copy[i + 1], false, resultat_at) != likeness::none) {
