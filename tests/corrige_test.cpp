@@ -162,7 +162,8 @@ TEST_P(corrige_student, program_run_is_diagnosed_on_each_input) {
             EXPECT_EQ(ids, c.on_battery) << run << "\n" << r.out;
         } else if (!ids.empty()) {
             // Another input may show the same mistake, and no other.
-            EXPECT_TRUE(ids == c.on_exercise || ids == c.on_battery) << run << ": " << ids;
+            EXPECT_TRUE(ids == c.on_exercise || ids == c.on_battery) << run << ": " << ids << "\n"
+                                                                     << r.out;
         }
     }
     EXPECT_EQ(r.status, wrong ? 1 : 0) << r.out << r.err;

@@ -30,6 +30,11 @@ namespace {
 // fork bomb meets the limit, a program and an interpreter never do.
 constexpr rlim_t extra_processes = 64;
 
+// Sets the limit inside the sandbox, whose user namespace counts the
+// processes of its own: outside it, every run as the same user shares one
+// count, which one fork bomb would take from the runs beside it.
+constexpr const char* prlimit = "/usr/bin/prlimit";
+
 struct unprivileged_user {
     uid_t uid;
     gid_t gid;
@@ -68,7 +73,7 @@ struct launch {
     std::vector<int> lent;  // files open for bubblewrap to copy in
     int program = -1;       // the program's own file, run from it without bubblewrap
     unprivileged_user user{};
-    rlim_t processes = 0;
+    rlim_t processes = 0;  // RLIMIT_NPROC, or 0 when the sandbox sets it
     bool drop = false;
 
     launch() = default;
@@ -80,11 +85,6 @@ struct launch {
     }
 };
 
-// The bubblewrap command around the program: the system read-only, a
-// private /tmp, /proc and /dev, the run's folder writable, and no network
-// or other namespace. Every file the command names is copied in, read-only,
-// where it is: from a file opened here, since the user the program runs as
-// may not reach the folder it stands in.
 // Seen read-only in the sandbox, as they are.
 constexpr const char* system_folders[] = {"/usr",   "/bin",   "/sbin",   "/lib",
                                           "/lib32", "/lib64", "/libx32", "/etc"};
@@ -97,6 +97,12 @@ bool in_system(const std::string& path) {
     return false;
 }
 
+// The bubblewrap command around the program: the system read-only, a
+// private /tmp, /proc and /dev, the run's folder writable, and no network
+// or other namespace. Every file the command names is copied in, read-only,
+// where it is: from a file opened here, since the user the program runs as
+// may not reach the folder it stands in. Its processes are counted in the
+// sandbox's own namespace, where no other run's are.
 void isolate(const child_request& request, launch& out) {
     out.words = {"bwrap", "--unshare-all", "--die-with-parent"};
     for (const char* system : system_folders)
@@ -118,6 +124,11 @@ void isolate(const child_request& request, launch& out) {
     }
     out.words.insert(out.words.end(),
                      {"--bind", request.folder, request.folder, "--chdir", request.folder, "--"});
+    if (file_exists(prlimit)) {
+        out.words.insert(out.words.end(),
+                         {prlimit, "--nproc=" + std::to_string(extra_processes), "--"});
+        out.processes = 0;
+    }
     out.words.insert(out.words.end(), request.command.begin(), request.command.end());
 }
 
@@ -170,7 +181,7 @@ bool is_lent(const launch& how, int fd) {
     limit(RLIMIT_CPU, request.limits.seconds + 1);
     limit(RLIMIT_AS, request.limits.memory_bytes);
     limit(RLIMIT_FSIZE, request.limits.output_bytes);
-    limit(RLIMIT_NPROC, how.processes);
+    if (how.processes != 0) limit(RLIMIT_NPROC, how.processes);
     // Root runs neither the program nor bubblewrap, which would keep root's
     // capabilities inside.
     if (how.drop &&
