@@ -32,6 +32,8 @@ enum class key_problem {
     exponent_unfit_for_size,  // e = number is not odd from 3 to most, for bits
     no_key_of_size,           // no key of bits was drawn (for e = number when e_given)
     random_source_failed,     // the source of random values failed
+    no_class_of_size,         // keys of bits have too few primes for a class of number
+    no_traps_in_text,         // no key drawn put the traps into the records of student number
 };
 
 struct key_refusal {

@@ -116,6 +116,14 @@ failure refused(const key_refusal& why, int random_error) {
                              {number(why.bits), number(why.number)});
             }
             return usage(tr("no key of {0} bits was found"), {number(why.bits)});
+        case key_problem::no_class_of_size:
+            return usage(tr("keys of {0} bits have too few primes for {1} students with no prime "
+                            "in common: give a larger --bits"),
+                         {number(why.bits), number(why.number)});
+        case key_problem::no_traps_in_text:
+            return usage(tr("no key puts the bytes 0x1A and 0x0D 0x0A into the records of the "
+                            "text of student {0}: give a longer text, or leave out --traps"),
+                         {number(why.number)});
         case key_problem::random_source_failed:
             break;
     }
