@@ -70,10 +70,9 @@ class whole_file {
     };
     static finished_all finish_in_order(std::span<whole_file> files);
 
-  private:
     // SIGINT, SIGTERM and SIGHUP held for as long as it lives, where the
     // system has them, so that an interruption leaves every file it names
-    // or none.
+    // or none; a whole_folder holds them too.
     class signals_held {
       public:
         signals_held();
@@ -85,6 +84,7 @@ class whole_file {
         unsigned char before_[128];  // the mask before, as the system keeps it
     };
 
+  private:
     // A start that failed with error: what was made of the file is
     // abandoned; in_folder when the folder itself may have refused.
     static started failed_start(started& made, int error, bool in_folder = false);

@@ -27,48 +27,14 @@ namespace etape3::platform {
 namespace {
 
 using windows::errno_of;
+using windows::owner_only;
+using windows::private_under_wine;
 using windows::wide;
 
 bool is_directory(const std::wstring& name) {
     const DWORD attributes = GetFileAttributesW(name.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
-
-// A security descriptor that grants the current user alone every access,
-// with nothing inherited from the folder.
-class owner_only {
-  public:
-    owner_only() {
-        HANDLE token = nullptr;
-        if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token) == 0) return;
-        DWORD size = 0;
-        GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-        std::vector<unsigned char> user(size);
-        LPWSTR sid = nullptr;
-        if (size > 0 && GetTokenInformation(token, TokenUser, user.data(), size, &size) != 0 &&
-            ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid, &sid) !=
-                0) {
-            const std::wstring sddl = L"D:P(A;;FA;;;" + std::wstring(sid) + L")";
-            ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1,
-                                                                 &descriptor_, nullptr);
-            LocalFree(sid);
-        }
-        CloseHandle(token);
-    }
-    ~owner_only() { LocalFree(descriptor_); }
-    owner_only(const owner_only&) = delete;
-    owner_only& operator=(const owner_only&) = delete;
-
-    SECURITY_ATTRIBUTES* attributes() {
-        if (descriptor_ == nullptr) return nullptr;
-        attributes_ = {sizeof attributes_, descriptor_, FALSE};
-        return &attributes_;
-    }
-
-  private:
-    PSECURITY_DESCRIPTOR descriptor_ = nullptr;
-    SECURITY_ATTRIBUTES attributes_{};
-};
 
 // What stands at name, when something does: EISDIR, ENODEV or EEXIST.
 int existing(const std::wstring& name) {
@@ -142,26 +108,6 @@ int take_slot(const std::wstring& name) {
 void free_slot(int& slot) {
     if (slot >= 0) pending_set[slot] = false;
     slot = -1;
-}
-
-// Under Wine the file is a Unix file, whose mode Wine makes from the access
-// list with the owner's bits given to the group too: chmod(1) takes them
-// back before anything is written. 0 elsewhere, or the errno.
-int private_under_wine(const std::wstring& name) {
-    if (!windows::under_wine()) return 0;
-    using unix_name_of = char*(CDECL*)(LPCWSTR);
-    using spawn = LONG(CDECL*)(char* const*, int);
-    const auto to_unix =
-        windows::exported<unix_name_of>(L"kernel32.dll", "wine_get_unix_file_name");
-    const auto run = windows::exported<spawn>(L"ntdll.dll", "__wine_unix_spawnvp");
-    if (to_unix == nullptr || run == nullptr) return ENOSYS;
-    char* const path = to_unix(name.c_str());
-    if (path == nullptr) return ENOENT;
-    char chmod[] = "/bin/chmod", mode[] = "0600", end[] = "--";
-    char* const argv[] = {chmod, mode, end, path, nullptr};
-    const LONG status = run(argv, 1);
-    HeapFree(GetProcessHeap(), 0, path);
-    return status == 0 ? 0 : EACCES;
 }
 
 }  // namespace

@@ -67,4 +67,21 @@ bool is_folder(int fd) {
            standard.Directory != 0;
 }
 
+int private_under_wine(const std::wstring& name) {
+    if (!windows::under_wine()) return 0;
+    using unix_name_of = char*(CDECL*)(LPCWSTR);
+    using spawn = LONG(CDECL*)(char* const*, int);
+    const auto to_unix =
+        windows::exported<unix_name_of>(L"kernel32.dll", "wine_get_unix_file_name");
+    const auto run = windows::exported<spawn>(L"ntdll.dll", "__wine_unix_spawnvp");
+    if (to_unix == nullptr || run == nullptr) return ENOSYS;
+    char* const path = to_unix(name.c_str());
+    if (path == nullptr) return ENOENT;
+    char chmod[] = "/bin/chmod", mode[] = "0600", end[] = "--";
+    char* const argv[] = {chmod, mode, end, path, nullptr};
+    const LONG status = run(argv, 1);
+    HeapFree(GetProcessHeap(), 0, path);
+    return status == 0 ? 0 : EACCES;
+}
+
 }  // namespace etape3::platform::windows
