@@ -264,6 +264,18 @@ TEST(corrige, isolated_program_neither_reads_nor_writes_the_teachers_files) {
 }
 #endif  // _WIN32
 
+// An exercise that cannot be read is said once, and nothing is run.
+TEST(corrige, runs_nothing_on_an_exercise_it_cannot_read) {
+    scratch_directory dir;
+    put_exercise(dir);
+    const auto r = dir.run_with_timeout(
+        "corrige",
+        "-i . --run " + testing_support::utf8(testing_support::program_path("student_correct")));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err, "");
+}
+
 // A program kept where only its owner may enter, as in a home folder, still
 // runs: by root too, whose programs run as nobody.
 TEST(corrige, runs_a_program_kept_in_a_private_folder) {

@@ -30,6 +30,23 @@ input_file::~input_file() {
     if (fd_ != platform::standard_input) platform::close_descriptor(fd_);
 }
 
+outcome<std::string> input_file::read_whole(std::size_t size_max) const {
+    std::string bytes;
+    constexpr std::size_t block = std::size_t{1} << 16;
+    for (;;) {
+        const std::size_t size = bytes.size();
+        bytes.resize(size + block);  // on the heap: the programs run with a small stack
+        const auto got = platform::read_some(fd_, bytes.data() + size, block);
+        if (!got.ok()) return system_failure(shown_, got.error);
+        bytes.resize(size + got.value);
+        if (got.value == 0) return bytes;
+        if (bytes.size() > size_max) {
+            return failure{exit_failure, fill(tr("{0}: larger than {1} bytes"),
+                                              {shown_, std::to_string(size_max)})};
+        }
+    }
+}
+
 failure input_file::is_output() const {
     return failure{exit_failure, fill(tr("{0}: input file is output file"), {shown_})};
 }

@@ -1,6 +1,7 @@
 // The file that a program reads, as every program names and opens it.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,10 @@ class input_file {
 
     int fd() const { return fd_; }
     const std::string& shown() const { return shown_; }  // as messages name it
+
+    // Everything it holds, read to its end: the bytes, or why they could
+    // not all be read, a file larger than size_max included.
+    outcome<std::string> read_whole(std::size_t size_max) const;
 
     // Fails when the output, a descriptor or a path, is this very file:
     // the program would read what it writes, without end.

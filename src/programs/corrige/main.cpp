@@ -95,11 +95,19 @@ result write_csv(const std::string& path, const std::vector<copy_report>& report
 
 result correct(const corrige_settings& settings) {
     // A missing exercise is said once, before any copy.
-    if (const auto input = input_file::open(settings.input); !input.ok()) return input.error();
+    const auto input = input_file::open(settings.input);
+    if (!input.ok()) return input.error();
+    // A run copies the exercise into its own folder, from memory.
+    std::string exercise;
+    if (!settings.program.empty()) {
+        auto read = input.value().read_whole(SIZE_MAX);
+        if (!read.ok()) return read.error();
+        exercise = std::move(read.value());
+    }
     descriptor_sink sink(platform::standard_output, descriptor_sink::content::text);
     output_buffer out(sink);
     const std::vector<copy_report> reports =
-        settings.program.empty() ? check_all(settings, out) : run_all(settings, out);
+        settings.program.empty() ? check_all(settings, out) : run_all(settings, exercise, out);
     std::size_t right = 0;
     for (const copy_report& r : reports)
         right += r.is == copy_report::verdict::correct;

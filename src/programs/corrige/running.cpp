@@ -222,20 +222,8 @@ copy_report run_case(const corrige_settings& settings, const run_setup& setup,
 
 }  // namespace
 
-std::vector<copy_report> run_all(const corrige_settings& settings, output_buffer& out) {
-    std::string exercise;
-    {
-        const auto opened = input_file::open(settings.input);
-        if (opened.ok()) {
-            descriptor_source source(opened.value().fd());
-            unsigned char block[1 << 14];
-            for (;;) {
-                const auto got = source.read(block, sizeof block);
-                if (got.size == 0) break;
-                exercise.append(reinterpret_cast<const char*>(block), got.size);
-            }
-        }
-    }
+std::vector<copy_report> run_all(const corrige_settings& settings, const std::string& exercise,
+                                 output_buffer& out) {
     const run_setup setup{.command = command_of(settings.program),
                           .isolated = platform::isolation_works()};
     if (!setup.isolated) {

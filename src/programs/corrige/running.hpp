@@ -2,6 +2,7 @@
 // of inputs of corrige's own, each run checked as a copy is.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "corrige_options.hpp"
@@ -10,7 +11,9 @@
 
 namespace etape3 {
 
-// The report of every run, written to out as each ends.
-std::vector<copy_report> run_all(const corrige_settings& settings, output_buffer& out);
+// The report of every run on the exercise (the bytes of its Etape4.bin)
+// and the battery, written to out as each ends.
+std::vector<copy_report> run_all(const corrige_settings& settings, const std::string& exercise,
+                                 output_buffer& out);
 
 }  // namespace etape3
