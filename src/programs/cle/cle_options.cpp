@@ -41,8 +41,27 @@ constexpr option students_option{.name = "students",
                                  .long_name = "students",
                                  .kind = value_kind::text,
                                  .metavar = translatable("FILE")};
-constexpr const option* options[] = {&p_option,      &q_option,      &e_option,       &bits_option,
-                                     &output_option, &lambda_option, &students_option};
+constexpr option class_option{.name = "class",
+                              .long_name = "class",
+                              .kind = value_kind::integer,
+                              .metavar = translatable("N"),
+                              .meaning = translatable("the number of students"),
+                              .min = 1,
+                              .max = 999};
+constexpr option names_option{.name = "names",
+                              .long_name = "names",
+                              .kind = value_kind::text,
+                              .metavar = translatable("FILE")};
+constexpr option texts_option{.name = "texts",
+                              .long_name = "texts",
+                              .kind = value_kind::text,
+                              .metavar = translatable("FILE")};
+constexpr option seed_option{
+    .name = "seed", .long_name = "seed", .kind = value_kind::text, .metavar = translatable("SEED")};
+constexpr option traps_option{.name = "traps", .long_name = "traps"};
+constexpr const option* options[] = {
+    &p_option,        &q_option,     &e_option,     &bits_option,  &output_option, &lambda_option,
+    &students_option, &class_option, &names_option, &texts_option, &seed_option,   &traps_option};
 
 constexpr std::string_view usage = translatable(
     R"(Usage: cle [-p PRIME -q PRIME] [-e EXPONENT] [--bits BITS] [--lambda]
@@ -92,7 +111,52 @@ std::string help() {
 
 }  // namespace
 
-const program_spec cle_program{.name = "cle", .usage = help, .options = options};
+const program_spec cle_program{.name = "cle", .usage = help, .options = options, .operands_max = 1};
+
+namespace {
+
+// The options of a class, or why they do not make one.
+outcome<std::optional<class_settings>> class_of(const values& all,
+                                                const std::optional<std::string>& output) {
+    const auto students = all.integer(class_option);
+    if (!students) {
+        for (const option* only : {&names_option, &texts_option, &seed_option, &traps_option}) {
+            if (all.flag(*only)) {
+                return failure{exit_usage, fill(tr("--{0} is for a class: give --class N too"),
+                                                {only->long_name})};
+            }
+        }
+        if (!all.operands().empty()) {
+            return failure{exit_usage, std::string(tr("cle takes a TEXT only with --class: "
+                                                      "a key alone encrypts nothing"))};
+        }
+        return std::optional<class_settings>{};
+    }
+    if (!output) {
+        return failure{exit_usage, std::string(tr("--class makes a folder: give -o DIR, a "
+                                                  "folder that does not exist yet"))};
+    }
+    if (all.integer(p_option) || all.text(students_option)) {
+        return failure{exit_usage,
+                       std::string(tr("--class draws a key of its own for each student: give "
+                                      "neither -p and -q nor --students"))};
+    }
+    const auto texts = all.text(texts_option);
+    if (texts.has_value() == !all.operands().empty()) {
+        return failure{exit_usage, std::string(tr("--class needs the text to encrypt: give a "
+                                                  "TEXT file, or --texts FILE, not both"))};
+    }
+    return std::optional<class_settings>{class_settings{
+        .students = *students,
+        .names = all.text(names_option),
+        .texts = texts,
+        .text = all.operands().empty() ? std::nullopt
+                                       : std::optional<std::string>(all.operands().front()),
+        .seed = all.text(seed_option),
+        .traps = all.flag(traps_option)}};
+}
+
+}  // namespace
 
 // The rules between options, in the order they are told.
 outcome<cle_settings> cle_settings_of(const values& all) {
@@ -116,6 +180,8 @@ outcome<cle_settings> cle_settings_of(const values& all) {
         return failure{exit_usage, std::string(tr("--bits is for random primes: give -p and -q, "
                                                   "or --bits, not both"))};
     }
+    auto group = class_of(all, output);
+    if (!group.ok()) return group.error();
     return cle_settings{
         .p = p,
         .q = q,
@@ -123,7 +189,8 @@ outcome<cle_settings> cle_settings_of(const values& all) {
         .bits = bits,
         .output = output,
         .students = students,
-        .modulo = all.flag(lambda_option) ? private_modulo::lambda : private_modulo::phi};
+        .modulo = all.flag(lambda_option) ? private_modulo::lambda : private_modulo::phi,
+        .group = std::move(group.value())};
 }
 
 }  // namespace etape3

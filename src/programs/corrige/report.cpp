@@ -1,5 +1,6 @@
 #include "report.hpp"
 
+#include "csv.hpp"
 #include "messages.hpp"
 #include "translation.hpp"
 
@@ -164,16 +165,6 @@ std::string summary(std::size_t correct, std::size_t wrong, std::size_t all) {
                 {fill(tr_plural("{0} correct", "{0} correct", correct), {std::to_string(correct)}),
                  fill(tr_plural("{0} wrong", "{0} wrong", wrong), {std::to_string(wrong)}),
                  std::to_string(all)});
-}
-
-std::string csv_field(std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
-    std::string quoted = "\"";
-    for (const char c : text) {
-        if (c == '"') quoted += '"';
-        quoted += c;
-    }
-    return quoted + '"';
 }
 
 std::string csv_of(const std::vector<copy_report>& reports) {

@@ -35,7 +35,4 @@ std::string summary(std::size_t correct, std::size_t wrong, std::size_t all);
 // The CSV file of the reports, one row each after a heading, as RFC 4180 has it.
 std::string csv_of(const std::vector<copy_report>& reports);
 
-// A field of a CSV row, quoted when it must be.
-std::string csv_field(std::string_view text);
-
 }  // namespace etape3
