@@ -38,7 +38,7 @@ class seeded_random {
 
   private:
     std::uint64_t next() {
-        const std::uint64_t result = std::rotl(state_[1] * 5, 7) * 9;
+        const std::uint64_t drawn = std::rotl(state_[1] * 5, 7) * 9;
         const std::uint64_t t = state_[1] << 17;
         state_[2] ^= state_[0];
         state_[3] ^= state_[1];
@@ -46,7 +46,7 @@ class seeded_random {
         state_[0] ^= state_[3];
         state_[2] ^= t;
         state_[3] = std::rotl(state_[3], 45);
-        return result;
+        return drawn;
     }
 
     std::array<std::uint64_t, 4> state_{};

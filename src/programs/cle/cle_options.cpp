@@ -127,8 +127,8 @@ outcome<std::optional<class_settings>> class_of(const values& all,
             }
         }
         if (!all.operands().empty()) {
-            return failure{exit_usage, std::string(tr("cle takes a TEXT only with --class: "
-                                                      "a key alone encrypts nothing"))};
+            return failure{exit_usage, std::string(tr("a TEXT is for a class: give --class N "
+                                                      "too, since a key alone encrypts nothing"))};
         }
         return std::optional<class_settings>{};
     }

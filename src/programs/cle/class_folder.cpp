@@ -1,0 +1,200 @@
+#include "class_folder.hpp"
+
+#include <algorithm>
+#include <functional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "class_making.hpp"
+#include "csv.hpp"
+#include "input_file.hpp"
+#include "key_files.hpp"
+#include "limits.hpp"
+#include "messages.hpp"
+#include "seeded_random.hpp"
+#include "unicode.hpp"
+#include "whole_folder.hpp"
+
+namespace etape3 {
+
+namespace {
+
+// The most that a text, or a file of names or texts, may hold.
+constexpr std::size_t text_max = std::size_t{1} << 20;
+constexpr std::size_t name_max = 100;
+
+outcome<std::string> whole_text(const std::string& name) {
+    const auto file = input_file::open(name);
+    if (!file.ok()) return file.error();
+    return file.value().read_whole(text_max);
+}
+
+// The lines of text without their line ends (LF or CR LF): a student's
+// name; a student's text gets a line feed of its own back.
+std::vector<std::string> lines_of(std::string_view text, bool with_feed) {
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t feed = text.find('\n', at);
+        const std::size_t end = feed == std::string_view::npos ? text.size() : feed + 1;
+        std::string_view line = text.substr(at, end - at);
+        at = end;
+        if (line.ends_with('\n')) line.remove_suffix(1);
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        lines.emplace_back(line);
+        if (with_feed) lines.back() += '\n';
+    }
+    return lines;
+}
+
+outcome<std::vector<std::string>> lines_for(const std::string& name, std::int64_t students,
+                                            bool with_feed) {
+    const auto text = whole_text(name);
+    if (!text.ok()) return text.error();
+    std::vector<std::string> lines = lines_of(text.value(), with_feed);
+    if (static_cast<std::int64_t>(lines.size()) != students) {
+        return failure{exit_usage,
+                       fill(tr("{0} has {1} lines: it needs one for each of the {2} students"),
+                            {shown_input(name), number(static_cast<std::int64_t>(lines.size())),
+                             number(students)})};
+    }
+    return lines;
+}
+
+bool is_windows_device(std::string_view name) {
+    std::string base(name.substr(0, name.find('.')));
+    std::transform(base.begin(), base.end(), base.begin(),
+                   [](unsigned char c) { return static_cast<char>(c >= 'a' ? c - 32 : c); });
+    for (const char* device : {"CON", "PRN", "AUX", "NUL"})
+        if (base == device) return true;
+    return base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) &&
+           base[3] >= '1' && base[3] <= '9';
+}
+
+// Why a name cannot be a student's folder on every system, or nothing.
+std::optional<std::string_view> unfit(std::string_view name) {
+    if (name.empty()) return tr("it is empty");
+    if (name.size() > name_max) return tr("it is longer than 100 bytes");
+    if (!utf8_to_utf16(name)) return tr("it is not UTF-8 text");
+    for (const unsigned char c : name) {
+        if (c < 0x20 || c == 0x7F ||
+            std::string_view("/\\:*?\"<>|").find(static_cast<char>(c)) != std::string_view::npos)
+            return tr("it holds a character that a file name cannot hold on every system");
+    }
+    if (name.front() == '.') return tr("it starts with a dot, which hides a folder");
+    if (name.back() == '.' || name.back() == ' ')
+        return tr("it ends with a dot or a space, which Windows takes away");
+    if (is_windows_device(name)) return tr("it names a device on Windows");
+    return std::nullopt;
+}
+
+outcome<std::vector<std::string>> folder_names(const class_settings& group) {
+    std::vector<std::string> names;
+    if (!group.names) {
+        const std::size_t width = std::max<std::size_t>(2, number(group.students).size());
+        for (std::int64_t s = 1; s <= group.students; ++s) {
+            std::string digits = number(s);
+            names.push_back(std::string(width - digits.size(), '0') + digits);
+        }
+        return names;
+    }
+    auto read = lines_for(*group.names, group.students, false);
+    if (!read.ok()) return read.error();
+    names = std::move(read.value());
+    std::set<std::string> seen;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        std::string folded = names[i];
+        std::transform(folded.begin(), folded.end(), folded.begin(), [](unsigned char c) {
+            return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+        });
+        auto why = unfit(names[i]);
+        if (!why && !seen.insert(folded).second) why = tr("another line gives the same name");
+        if (why) {
+            return failure{
+                exit_usage,
+                fill(tr("{0} line {1}: {2} cannot name a student's folder: {3}"),
+                     {shown_input(*group.names), number(static_cast<std::int64_t>(i + 1)),
+                      quoted(names[i]), *why})};
+        }
+    }
+    return names;
+}
+
+std::string answers_text(const std::vector<std::string>& names,
+                         const std::vector<student_exercise>& students) {
+    std::string csv = csv_row({"student", "n", "e", "d", "p", "q", "phi", "lambda", "sha256"});
+    for (std::size_t s = 0; s < students.size(); ++s) {
+        const key_pair& k = students[s].key;
+        csv += csv_row({names[s], number(k.n), number(k.e), number(k.d), number(k.p), number(k.q),
+                        number(k.phi), number(k.lambda), students[s].fingerprint});
+    }
+    return csv;
+}
+
+result write_class(const std::string& path, const std::vector<std::string>& names,
+                   const std::vector<student_exercise>& students) {
+    auto started = platform::whole_folder::start(path);
+    if (started.error == EEXIST) {
+        return failure{exit_usage, fill(tr("{0}: exists already; cle makes a class in a new "
+                                           "folder and never writes into one"),
+                                        {shown_name(path)})};
+    }
+    if (!started.ok()) return system_failure(shown_name(path), started.error);
+    platform::whole_folder& folder = started.folder;
+    const auto failed = [&](const std::string& what, int error) {
+        return system_failure(shown_name(path + "/" + what), error);
+    };
+    for (std::size_t s = 0; s < students.size(); ++s) {
+        const std::string& name = names[s];
+        if (const int error = folder.add_folder(name); error != 0) return failed(name, error);
+        for (const auto& [file, bytes] :
+             {std::pair<std::string, std::string>{"Etape4.bin", students[s].records},
+              std::pair<std::string, std::string>{"etape3.conf", students_text(students[s].key)}}) {
+            if (const int error = folder.add_file(name + "/" + file, bytes, false); error != 0)
+                return failed(name + "/" + file, error);
+        }
+    }
+    if (const int error = folder.add_file(answers_name, answers_text(names, students), true);
+        error != 0)
+        return failed(answers_name, error);
+    if (const int error = folder.finish(); error != 0)
+        return system_failure(shown_name(path), error);
+    return done{};
+}
+
+}  // namespace
+
+result make_class_folder(const cle_settings& settings) {
+    const class_settings& group = *settings.group;
+    const auto names = folder_names(group);
+    if (!names.ok()) return names.error();
+    std::vector<std::string> texts;
+    if (group.texts) {
+        auto read = lines_for(*group.texts, group.students, true);
+        if (!read.ok()) return read.error();
+        texts = std::move(read.value());
+    } else {
+        auto read = whole_text(*group.text);
+        if (!read.ok()) return read.error();
+        texts.push_back(std::move(read.value()));
+    }
+    const class_request request{
+        .students = static_cast<std::size_t>(group.students),
+        .texts = texts,
+        .bits = static_cast<int>(settings.bits.value_or(random_bits_default)),
+        .e = settings.e,
+        .modulo = settings.modulo,
+        .traps = group.traps};
+    // The whole class is made in memory first: the folder is written quickly.
+    system_random system;
+    std::optional<seeded_random> seeded;
+    if (group.seed) seeded.emplace(*group.seed);
+    const class_made made =
+        seeded ? make_class(request, std::ref(*seeded)) : make_class(request, std::ref(system));
+    if (!made.ok()) return refused(made.error(), system.error());
+    return write_class(*settings.output, names.value(), made.value());
+}
+
+}  // namespace etape3
