@@ -1,0 +1,25 @@
+// A copy checked against the exercise under the key of the settings, and
+// many reports made at once and written in their order.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "corrige_options.hpp"
+#include "output.hpp"
+#include "report.hpp"
+
+namespace etape3 {
+
+// The report of the copy named `name`, diagnosed when it differs.
+copy_report check_one(const corrige_settings& settings, const std::string& name);
+
+// The reports that one(i) makes for i from 0 to count - 1, jobs at a time,
+// each written to out as soon as it and those before it are made.
+std::vector<copy_report> in_order(std::size_t count, unsigned jobs,
+                                  const std::function<copy_report(std::size_t)>& one,
+                                  output_buffer& out);
+
+}  // namespace etape3
