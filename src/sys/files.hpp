@@ -56,7 +56,11 @@ bool holds_data(int fd, int wait_ms);
 // error: reading it would wait for what the program itself writes.
 bool is_own_output(int fd);
 
-// The names in the current folder, in no order; none when it cannot be read.
+// The names in the folder at path, "." and ".." too, in no order; none when
+// it cannot be read.
+std::vector<std::string> names_in_folder(const std::string& path);
+
+// The names in the current folder, as names_in_folder(".") gives them.
 std::vector<std::string> names_in_current_folder();
 
 // Whether path is a symbolic link whose target does not exist.

@@ -120,8 +120,12 @@ bool is_own_output(int fd) {
 }
 
 std::vector<std::string> names_in_current_folder() {
+    return names_in_folder(".");
+}
+
+std::vector<std::string> names_in_folder(const std::string& path) {
     std::vector<std::string> names;
-    DIR* folder = opendir(".");
+    DIR* folder = opendir(path.c_str());
     if (folder == nullptr) return names;
     while (const dirent* entry = readdir(folder))
         names.emplace_back(entry->d_name);

@@ -148,9 +148,15 @@ bool is_own_output(int) {
 }
 
 std::vector<std::string> names_in_current_folder() {
+    return names_in_folder(".");
+}
+
+std::vector<std::string> names_in_folder(const std::string& path) {
     std::vector<std::string> names;
     WIN32_FIND_DATAW found{};
-    const HANDLE search = FindFirstFileW(L"*", &found);
+    const auto folder = windows::wide(path + "/*");
+    if (!folder) return names;
+    const HANDLE search = FindFirstFileW(folder->c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return names;
     do {
         const std::wstring_view name = found.cFileName;

@@ -13,9 +13,10 @@
 
 namespace etape3 {
 
-copy_report check_one(const corrige_settings& settings, const std::string& name) {
-    const auto unreadable = [&name](const std::string& message) {
-        return etape3::unreadable(name, shown_input(name), message);
+copy_report check_one(const corrige_settings& settings, const std::string& name,
+                      const std::string& shown) {
+    const auto unreadable = [&](const std::string& message) {
+        return etape3::unreadable(name, shown, message);
     };
     const auto input = input_file::open(settings.input);
     if (!input.ok()) return unreadable(input.error().message);
@@ -28,10 +29,9 @@ copy_report check_one(const corrige_settings& settings, const std::string& name)
         return unreadable(system_failure(input.value().shown(), checked.input_error).message);
     if (checked.copy_error != 0)
         return unreadable(system_failure(copy.value().shown(), checked.copy_error).message);
-    if (checked.verdict == copy_verdict::same)
-        return report_of(name, shown_input(name), checked, nullptr);
+    if (checked.verdict == copy_verdict::same) return report_of(name, shown, checked, nullptr);
     const diagnosis found = diagnose(checked, settings.k.n().value(), settings.k.d(), settings.e);
-    return report_of(name, shown_input(name), checked, &found);
+    return report_of(name, shown, checked, &found);
 }
 
 std::vector<copy_report> in_order(std::size_t count, unsigned jobs,

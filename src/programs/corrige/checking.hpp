@@ -13,8 +13,10 @@
 
 namespace etape3 {
 
-// The report of the copy named `name`, diagnosed when it differs.
-copy_report check_one(const corrige_settings& settings, const std::string& name);
+// The report of the copy named `name`, diagnosed when it differs, which
+// names it as `shown`.
+copy_report check_one(const corrige_settings& settings, const std::string& name,
+                      const std::string& shown);
 
 // The reports that one(i) makes for i from 0 to count - 1, jobs at a time,
 // each written to out as soon as it and those before it are made.

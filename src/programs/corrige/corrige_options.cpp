@@ -64,10 +64,16 @@ constexpr option output_option{.name = "output-limit",
                                .meaning = translatable("the output limit"),
                                .min = 2,
                                .max = 100000};
+// The class's folder holds every key: no settings file is read for it.
+constexpr option class_option{.name = "class",
+                              .long_name = "class",
+                              .kind = value_kind::text,
+                              .metavar = translatable("DIR"),
+                              .needs_no_settings = true};
 constexpr const option* options[] = {
-    &n_option,    &d_option,      &e_option,     &settings_file_option, &input_option,
-    &csv_option,  &jobs_option,   &run_option,   &with_settings_option, &strict_option,
-    &time_option, &memory_option, &output_option};
+    &n_option,    &d_option,      &e_option,      &settings_file_option, &input_option,
+    &csv_option,  &jobs_option,   &run_option,    &with_settings_option, &strict_option,
+    &time_option, &memory_option, &output_option, &class_option};
 
 constexpr std::string_view usage = translatable(
     R"(Usage: corrige [-n MODULUS -d EXPONENT [-e EXPONENT] | -c FILE] [-i FILE]
@@ -160,7 +166,27 @@ outcome<corrige_settings> corrige_settings_of(const values& all) {
             }
         }
     }
-    corrige_settings settings{.k = *key::from(*all.integer(n_option), *all.integer(d_option)),
+    const auto group = all.text(class_option);
+    if (group) {
+        for (const option* o :
+             {&n_option, &d_option, &e_option, &settings_file_option, &input_option}) {
+            if (all.flag(*o)) {
+                return usage_failure(fill(tr("--class reads each student's key and Etape4.bin "
+                                             "from the class's folder: leave out {0}"),
+                                          {o->letter != 0 ? std::string("-") + o->letter
+                                                          : "--" + std::string(o->long_name)}));
+            }
+        }
+        if (run && all.operands().size() > 1) {
+            return usage_failure(
+                tr("--class --run takes one folder of programs, one a student, "
+                   "named after them"));
+        }
+    }
+    // A class's key is each student's: this one stands for none of them.
+    const auto n = group ? std::optional<std::int64_t>(256) : all.integer(n_option);
+    const auto d = group ? std::optional<std::int64_t>(1) : all.integer(d_option);
+    corrige_settings settings{.k = *key::from(*n, *d),
                               .e = all.integer(e_option),
                               .input = "Etape4.bin",
                               .copies = {},
@@ -169,7 +195,8 @@ outcome<corrige_settings> corrige_settings_of(const values& all) {
                               .program = {},
                               .with_settings = false,
                               .strict = false,
-                              .limits = {}};
+                              .limits = {},
+                              .group = group};
     if (const auto input = all.text(input_option)) settings.input = *input;
     if (is_standard_stream(settings.input)) {
         return usage_failure(

@@ -34,6 +34,10 @@ struct corrige_settings {
     bool with_settings = false;  // an etape3.conf beside Etape4.bin
     bool strict = false;         // records that are negative or not below n too
     run_limits limits;
+    // --class: the folder of a class that cle made, whose students' keys and
+    // exercises replace the key and the input; `program`, with --run, is
+    // then a folder of programs, one a student.
+    std::optional<std::string> group;
 };
 
 outcome<corrige_settings> corrige_settings_of(const values& all);

@@ -1,10 +1,13 @@
 // corrige: checks students' copies of the exercise's output, or runs their
 // programs, and names the mistake that explains a wrong one.
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "checking.hpp"
+#include "class_check.hpp"
 #include "corrige_options.hpp"
 #include "descriptors.hpp"
 #include "files.hpp"
@@ -18,39 +21,71 @@
 namespace etape3 {
 namespace {
 
-result write_csv(const std::string& path, const std::vector<copy_report>& reports) {
-    return write_whole_file(path, platform::file_kind::replacing, csv_of(reports));
+result write_csv(const std::string& path, const std::vector<copy_report>& reports, bool of_class) {
+    return write_whole_file(path, platform::file_kind::replacing, csv_of(reports, of_class));
 }
 
-result correct(const corrige_settings& settings) {
+// The reports of a class's copies or programs, and whether every student
+// has one.
+outcome<std::pair<std::vector<copy_report>, bool>> correct_class(const corrige_settings& settings,
+                                                                 output_buffer& out) {
+    const auto students = read_class(*settings.group);
+    if (!students.ok()) return students.error();
+    std::vector<copy_report> reports = check_class(settings, students.value(), out);
+    const bool everyone =
+        std::all_of(students.value().begin(), students.value().end(), [&](const class_student& s) {
+            return std::any_of(reports.begin(), reports.end(),
+                               [&](const copy_report& r) { return r.student == s.name; });
+        });
+    return std::pair{std::move(reports), everyone};
+}
+
+outcome<std::vector<copy_report>> correct_exercise(const corrige_settings& settings,
+                                                   output_buffer& out) {
     // A missing exercise is said once, before any copy.
     const auto input = input_file::open(settings.input);
     if (!input.ok()) return input.error();
-    // A run copies the exercise into its own folder, from memory.
-    std::string exercise;
-    if (!settings.program.empty()) {
-        auto read = input.value().read_whole(SIZE_MAX);
-        if (!read.ok()) return read.error();
-        exercise = std::move(read.value());
+    if (settings.program.empty()) {
+        return in_order(
+            settings.copies.size(), settings.jobs,
+            [&](std::size_t i) {
+                return check_one(settings, settings.copies[i], shown_input(settings.copies[i]));
+            },
+            out);
     }
+    // A run copies the exercise into its own folder, from memory.
+    const auto exercise = input.value().read_whole(SIZE_MAX);
+    if (!exercise.ok()) return exercise.error();
+    return run_all(settings, exercise.value(), out);
+}
+
+result correct(const corrige_settings& settings) {
     descriptor_sink sink(platform::standard_output, descriptor_sink::content::text);
     output_buffer out(sink);
-    const std::vector<copy_report> reports =
-        settings.program.empty()
-            ? in_order(
-                  settings.copies.size(), settings.jobs,
-                  [&](std::size_t i) { return check_one(settings, settings.copies[i]); }, out)
-            : run_all(settings, exercise, out);
+    std::vector<copy_report> reports;
+    bool everyone = true;
+    if (settings.group) {
+        auto made = correct_class(settings, out);
+        if (!made.ok()) return made.error();
+        reports = std::move(made.value().first);
+        everyone = made.value().second;
+    } else {
+        auto made = correct_exercise(settings, out);
+        if (!made.ok()) return made.error();
+        reports = std::move(made.value());
+    }
     std::size_t right = 0;
     for (const copy_report& r : reports)
         right += r.is == copy_report::verdict::correct;
     out.write(summary(right, reports.size() - right, reports.size()) + "\n");
     const result shown = finish_output(out);
     // The notes are kept even when standard output is lost.
-    const result noted = settings.csv ? write_csv(*settings.csv, reports) : result{done{}};
+    const result noted = settings.csv
+                             ? write_csv(*settings.csv, reports, settings.group.has_value())
+                             : result{done{}};
     if (!shown.ok()) return shown;
     if (!noted.ok()) return noted;
-    if (right < reports.size()) return failure{exit_failure, {}};
+    if (right < reports.size() || !everyone) return failure{exit_failure, {}};
     return done{};
 }
 

@@ -127,7 +127,9 @@ copy_report report_of(std::string name, std::string shown, const copy_check& che
                   .shown = std::move(shown),
                   .is = copy_report::verdict::correct,
                   .text = {},
-                  .mistakes = {}};
+                  .mistakes = {},
+                  .student = {},
+                  .copied_from = {}};
     if (checked.verdict == copy_verdict::same) {
         r.text = fill(tr("{0}: correct"), {r.shown}) + "\n";
         return r;
@@ -155,7 +157,9 @@ copy_report unreadable(std::string name, std::string shown, const std::string& m
                   .shown = std::move(shown),
                   .is = copy_report::verdict::unreadable,
                   .text = {},
-                  .mistakes = {}};
+                  .mistakes = {},
+                  .student = {},
+                  .copied_from = {}};
     r.text = message + "\n";
     return r;
 }
@@ -167,16 +171,18 @@ std::string summary(std::size_t correct, std::size_t wrong, std::size_t all) {
                  std::to_string(all)});
 }
 
-std::string csv_of(const std::vector<copy_report>& reports) {
-    std::string csv = "copy,verdict,line,record,mistakes\r\n";
+std::string csv_of(const std::vector<copy_report>& reports, bool of_class) {
+    std::string csv = of_class ? "student," : "";
+    csv += "copy,verdict,line,record,mistakes\r\n";
     for (const copy_report& r : reports) {
         static constexpr std::string_view verdicts[] = {"correct", "wrong", "unreadable"};
-        std::string ids;
+        std::string ids = r.copied_from.empty() ? "" : "copied-work";
         for (const mistake m : r.mistakes) {
             if (!ids.empty()) ids += ' ';
             ids += mistake_id(m);
         }
-        const bool placed = r.is == copy_report::verdict::wrong;
+        const bool placed = r.is == copy_report::verdict::wrong && r.copied_from.empty();
+        if (of_class) csv += csv_field(r.student) + ',';
         csv += csv_field(r.name) + ',' + std::string(verdicts[static_cast<int>(r.is)]) + ',' +
                (placed ? std::to_string(r.line) : "") + ',' +
                (placed ? std::to_string(r.record) : "") + ',' + csv_field(ids) + "\r\n";

@@ -20,6 +20,8 @@ struct copy_report {
     std::string text;  // the lines written for it, each ending in a line feed
     std::uint64_t line = 0, record = 0;
     std::vector<mistake> mistakes;
+    std::string student;      // in a class: whose copy or program it is
+    std::string copied_from;  // in a class: the student whose output it is
 };
 
 // The report of a copy held against the expected output, diagnosed when it differs.
@@ -32,7 +34,8 @@ copy_report unreadable(std::string name, std::string shown, const std::string& m
 // "27 correct, 3 wrong out of 30".
 std::string summary(std::size_t correct, std::size_t wrong, std::size_t all);
 
-// The CSV file of the reports, one row each after a heading, as RFC 4180 has it.
-std::string csv_of(const std::vector<copy_report>& reports);
+// The CSV file of the reports, one row each after a heading, as RFC 4180
+// has it; in a class, the student first.
+std::string csv_of(const std::vector<copy_report>& reports, bool of_class);
 
 }  // namespace etape3

@@ -1,0 +1,204 @@
+#include "class_check.hpp"
+
+#include <algorithm>
+#include <set>
+
+#include "checking.hpp"
+#include "copy_check.hpp"
+#include "csv.hpp"
+#include "descriptors.hpp"
+#include "files.hpp"
+#include "input_file.hpp"
+#include "messages.hpp"
+#include "option.hpp"
+#include "running.hpp"
+
+namespace etape3 {
+
+namespace {
+
+constexpr const char* answers_name = "reponses.csv";
+
+failure not_a_class(const std::string& answers, std::string_view why) {
+    return failure{exit_usage, fill(tr("{0}: {1}; give the folder that cle --class made"),
+                                    {shown_name(answers), why})};
+}
+
+// The name of a path's last part, and of the folder it is in.
+std::pair<std::string, std::string> last_parts(const std::string& path) {
+    std::string p = path;
+    std::replace(p.begin(), p.end(), '\\', '/');
+    while (p.size() > 1 && p.back() == '/')
+        p.pop_back();
+    const auto slash = p.rfind('/');
+    const std::string last = slash == std::string::npos ? p : p.substr(slash + 1);
+    std::string folder;
+    if (slash != std::string::npos && slash > 0) {
+        const auto before = p.rfind('/', slash - 1);
+        folder = p.substr(before == std::string::npos ? 0 : before + 1,
+                          slash - (before == std::string::npos ? 0 : before + 1));
+    }
+    return {last, folder};
+}
+
+// The student whose copy or program this is: the one its name is, less its
+// extension (07.txt, 07.py), or else the one its folder is (07/sortie.txt).
+const class_student* student_of(const std::vector<class_student>& students,
+                                const std::string& path) {
+    const auto [last, folder] = last_parts(path);
+    const auto named = [&](const std::string& name) -> const class_student* {
+        for (const class_student& s : students)
+            if (s.name == name) return &s;
+        return nullptr;
+    };
+    const auto dot = last.rfind('.');
+    if (const class_student* s = named(last.substr(0, dot == 0 ? std::string::npos : dot)))
+        return s;
+    if (const class_student* s = named(last)) return s;
+    return named(folder);
+}
+
+corrige_settings settings_for(const corrige_settings& settings, const class_student& s) {
+    corrige_settings mine = settings;
+    mine.k = s.k;
+    mine.e = s.e;
+    mine.input = s.input;
+    return mine;
+}
+
+// Whether the copy is exactly the expected output of another student.
+const class_student* copied_from(const std::vector<class_student>& students,
+                                 const class_student& own, const std::string& copy) {
+    for (const class_student& other : students) {
+        if (&other == &own) continue;
+        const auto input = input_file::open(other.input);
+        const auto received = input_file::open(copy);
+        if (!input.ok() || !received.ok()) continue;
+        descriptor_source records(input.value().fd()), bytes(received.value().fd());
+        if (check_copy(records, other.k, bytes).verdict == copy_verdict::same) return &other;
+    }
+    return nullptr;
+}
+
+copy_report check_copy_of(const corrige_settings& settings,
+                          const std::vector<class_student>& students, const std::string& copy) {
+    const class_student* s = student_of(students, copy);
+    if (s == nullptr) {
+        copy_report r = unreadable(
+            copy, shown_input(copy),
+            fill(tr("{0}: no student of the class has this name: name a copy after its student, "
+                    "as 07.txt or 07/sortie.txt"),
+                 {shown_input(copy)}));
+        return r;
+    }
+    const std::string shown = fill(tr("{0} ({1})"), {shown_name(s->name), shown_input(copy)});
+    copy_report r = check_one(settings_for(settings, *s), copy, shown);
+    r.student = s->name;
+    if (r.is != copy_report::verdict::wrong) return r;
+    if (const class_student* other = copied_from(students, *s, copy)) {
+        r.mistakes.clear();
+        r.copied_from = other->name;
+        r.text = fill(tr("{0}: wrong: it is the output of the exercise of {1}, not of {2}: "
+                         "copied work"),
+                      {shown, shown_name(other->name), shown_name(s->name)}) +
+                 "\n";
+    }
+    return r;
+}
+
+// The programs of the folder, each of a student, run on their exercise.
+std::vector<copy_report> run_programs(const corrige_settings& settings,
+                                      const std::vector<class_student>& students,
+                                      output_buffer& out) {
+    const std::string folder = settings.program.front();
+    std::vector<std::string> names = platform::names_in_folder(folder);
+    std::sort(names.begin(), names.end());
+    std::vector<copy_report> reports;
+    for (const std::string& name : names) {
+        if (name.starts_with('.')) continue;
+        const std::string path = folder + "/" + name;
+        const class_student* s = student_of(students, path);
+        if (s == nullptr) {
+            reports.push_back(unreadable(
+                path, shown_name(path),
+                fill(tr("{0}: no student of the class has this name: name a program after its "
+                        "student, as 07 or 07.py"),
+                     {shown_name(path)})));
+            out.write(reports.back().text);
+            continue;
+        }
+        corrige_settings mine = settings_for(settings, *s);
+        mine.program = name.ends_with(".py") ? std::vector<std::string>{"python3", path}
+                                             : std::vector<std::string>{path};
+        const auto input = input_file::open(s->input);
+        auto exercise =
+            input.ok() ? input.value().read_whole(SIZE_MAX) : outcome<std::string>(input.error());
+        if (!exercise.ok()) {
+            reports.push_back(unreadable(path, shown_name(path), exercise.error().message));
+            out.write(reports.back().text);
+            continue;
+        }
+        for (copy_report& r : run_all(mine, exercise.value(), out)) {
+            r.student = s->name;
+            reports.push_back(std::move(r));
+        }
+    }
+    return reports;
+}
+
+}  // namespace
+
+outcome<std::vector<class_student>> read_class(const std::string& folder) {
+    const std::string answers = folder + "/" + answers_name;
+    const auto file = input_file::open(answers);
+    if (!file.ok()) return file.error();
+    const auto text = file.value().read_whole(std::size_t{16} << 20);
+    if (!text.ok()) return text.error();
+    const auto rows = csv_rows(text.value());
+    if (rows.empty() || rows[0].size() < 4 || rows[0][0] != "student" || rows[0][1] != "n" ||
+        rows[0][2] != "e" || rows[0][3] != "d")
+        return not_a_class(answers, tr("its first line is not that of a class's answers"));
+    std::vector<class_student> students;
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        const auto& row = rows[i];
+        std::int64_t n = 0, e = 0, d = 0;
+        const bool numbers = row.size() >= 4 && parse_integer(row[1], n) == integer_syntax::ok &&
+                             parse_integer(row[2], e) == integer_syntax::ok &&
+                             parse_integer(row[3], d) == integer_syntax::ok;
+        const auto k = numbers ? key::from(n, d) : std::nullopt;
+        if (!k || row[0].empty()) {
+            return not_a_class(
+                answers, fill(tr("line {0} is not a student's key"), {std::to_string(i + 1)}));
+        }
+        students.push_back(
+            {.name = row[0], .k = *k, .e = e, .input = folder + "/" + row[0] + "/Etape4.bin"});
+    }
+    return students;
+}
+
+std::vector<copy_report> check_class(const corrige_settings& settings,
+                                     const std::vector<class_student>& students,
+                                     output_buffer& out) {
+    std::vector<copy_report> reports =
+        settings.program.empty()
+            ? in_order(
+                  settings.copies.size(), settings.jobs,
+                  [&](std::size_t i) {
+                      return check_copy_of(settings, students, settings.copies[i]);
+                  },
+                  out)
+            : run_programs(settings, students, out);
+    std::set<std::string> seen;
+    for (const copy_report& r : reports)
+        seen.insert(r.student);
+    std::string missing;
+    for (const class_student& s : students) {
+        if (seen.contains(s.name)) continue;
+        if (!missing.empty()) missing += ", ";
+        missing += shown_name(s.name);
+    }
+    if (!missing.empty()) out.write(fill(tr("No copy from {0}."), {missing}) + "\n");
+    return reports;
+}
+
+}  // namespace etape3

@@ -1,0 +1,35 @@
+// corrige --class: a class that cle --class made, each copy or program
+// matched to its student by its name and checked against that student's
+// own key and Etape4.bin; a copy of another student's output is told.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "corrige_options.hpp"
+#include "decrypt.hpp"
+#include "output.hpp"
+#include "report.hpp"
+#include "result.hpp"
+
+namespace etape3 {
+
+struct class_student {
+    std::string name;  // of the student's folder
+    key k;
+    std::int64_t e;
+    std::string input;  // the student's Etape4.bin
+};
+
+// The students of the class in folder, from its reponses.csv.
+outcome<std::vector<class_student>> read_class(const std::string& folder);
+
+// The reports of the copies, or of the programs in the folder that --run
+// names, each of a student; then, when some student has none, a line that
+// names them.
+std::vector<copy_report> check_class(const corrige_settings& settings,
+                                     const std::vector<class_student>& students,
+                                     output_buffer& out);
+
+}  // namespace etape3
