@@ -12,6 +12,10 @@
 
 #include "program_runner.hpp"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 namespace {
 
 using testing_support::case_name;
@@ -225,16 +229,27 @@ TEST(cle, makes_random_keys_of_distinct_primes_with_exactly_the_bits_asked) {
     EXPECT_TRUE(n >= (1 << 22) && n < (1 << 23)) << n << " has not the default 23 bits";
 }
 
-TEST(cle, writes_a_new_file_for_its_owner_alone) {
+// The key for its owner alone; the students' file, meant to be handed out,
+// with the mode that the umask leaves.
+TEST(cle, writes_the_key_for_its_owner_alone_and_the_students_file_to_hand_out) {
     scratch_directory dir;
-    const auto got = dir.run("cle", "-p 61 -q 53 -e 17 -o k.conf");
+#ifndef _WIN32
+    const mode_t before = umask(022);
+#endif
+    const auto got = dir.run("cle", "-p 61 -q 53 -e 17 -o k.conf --students eleves.conf");
+#ifndef _WIN32
+    umask(before);
+#endif
     EXPECT_EQ(got.status, 0);
     EXPECT_EQ(got.out, "");
     EXPECT_EQ(number_after(read_file(dir.work() / "k.conf"), "d = "), 2753);
 #ifndef _WIN32
     namespace fs = std::filesystem;
-    EXPECT_EQ(fs::status(dir.work() / "k.conf").permissions() & fs::perms::all,
-              fs::perms::owner_read | fs::perms::owner_write);
+    using fs::perms;
+    EXPECT_EQ(fs::status(dir.work() / "k.conf").permissions() & perms::all,
+              perms::owner_read | perms::owner_write);
+    EXPECT_EQ(fs::status(dir.work() / "eleves.conf").permissions() & perms::all,
+              perms::owner_read | perms::owner_write | perms::group_read | perms::others_read);
 #endif
 }
 

@@ -165,7 +165,7 @@ failure folder_refuses_new_files(std::string_view path, std::string_view target,
 
 failure file_failure(std::string_view path, platform::file_kind kind, int error) {
     const std::string shown = shown_name(path);
-    if (kind == platform::file_kind::private_new) {
+    if (kind != platform::file_kind::replacing) {
         switch (error) {
             case EEXIST:
                 return failure{exit_usage, fill(tr("{0}: the file exists; cle never overwrites a "

@@ -28,6 +28,9 @@ enum class file_kind {
     // never replaced (EEXIST), a device refused (ENODEV). A pipe or socket
     // of the program's own (/dev/stdout, a shell's >(...)) is a stream.
     private_new,
+    // cle --students: the same, but with the mode that the umask leaves,
+    // since the file is meant to be handed out.
+    shared_new,
 };
 
 class whole_file {

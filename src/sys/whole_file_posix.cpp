@@ -371,7 +371,7 @@ whole_file::started whole_file::start(const std::string& path, file_kind kind) {
     if (replaces) {
         if (const int error = writable(found.path); error != 0) return failed(error);
     }
-    const mode_t mode = replacing ? 0666 : 0600;
+    const mode_t mode = kind == file_kind::private_new ? 0600 : 0666;
 #ifdef O_TMPFILE
     int unnamed_error = 0;
     file.fd_ = anonymous_file(folder_of(found.path), mode, unnamed_error);

@@ -150,7 +150,8 @@ whole_file::started whole_file::start(const std::string& path, file_kind kind) {
          ++attempt) {
         temporary = folder + random_name();
         handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0,
-                             replacing ? nullptr : security.attributes(), CREATE_NEW,
+                             kind == file_kind::private_new ? security.attributes() : nullptr,
+                             CREATE_NEW,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle == INVALID_HANDLE_VALUE) failure = GetLastError();
     }
@@ -163,7 +164,7 @@ whole_file::started whole_file::start(const std::string& path, file_kind kind) {
         CloseHandle(handle);
         return failed(EMFILE);
     }
-    if (!replacing) {
+    if (kind == file_kind::private_new) {
         if (const int error = private_under_wine(temporary); error != 0) return failed(error);
     }
     return made;

@@ -36,12 +36,12 @@ outcome<key_pair> chosen_key(const cle_settings& settings) {
     return k.value();
 }
 
-constexpr auto private_file = platform::file_kind::private_new;
-
-// A new private file at path holding text, named only when finished.
-outcome<platform::whole_file> new_file(const std::string& path, std::string_view text) {
-    auto started = platform::whole_file::start(path, private_file);
-    if (!started.ok()) return start_failure(path, private_file, started);
+// A new file at path holding text, named only when finished: the key's,
+// for its owner alone, or the students', to hand out.
+outcome<platform::whole_file> new_file(const std::string& path, std::string_view text,
+                                       platform::file_kind kind) {
+    auto started = platform::whole_file::start(path, kind);
+    if (!started.ok()) return start_failure(path, kind, started);
     if (const int error = platform::write_all(started.file.fd(), text.data(), text.size());
         error != 0)
         return system_failure(shown_name(path), error);
@@ -57,20 +57,27 @@ result make_key(const cle_settings& settings) {
     // the students' file without the key that goes with it.
     const std::string key_text = settings_text(k.value(), settings.modulo);
     std::vector<std::string> names;
+    std::vector<platform::file_kind> kinds;
     std::vector<platform::whole_file> files;
-    const auto add = [&](const std::string& path, const std::string& text) -> result {
-        auto made = new_file(path, text);
+    const auto add = [&](const std::string& path, const std::string& text,
+                         platform::file_kind kind) -> result {
+        auto made = new_file(path, text, kind);
         if (!made.ok()) return made.error();
         names.push_back(path);
+        kinds.push_back(kind);
         files.push_back(std::move(made.value()));
         return done{};
     };
     const bool key_to_file = settings.output.has_value();
     if (key_to_file) {
-        if (auto added = add(*settings.output, key_text); !added.ok()) return added;
+        if (auto added = add(*settings.output, key_text, platform::file_kind::private_new);
+            !added.ok())
+            return added;
     }
     if (settings.students) {
-        if (auto added = add(*settings.students, students_text(k.value())); !added.ok())
+        if (auto added =
+                add(*settings.students, students_text(k.value()), platform::file_kind::shared_new);
+            !added.ok())
             return added;
     }
     if (!key_to_file) {
@@ -78,7 +85,7 @@ result make_key(const cle_settings& settings) {
     }
     const auto finished = platform::whole_file::finish_in_order(files);
     if (finished.error != 0)
-        return file_failure(names[finished.failed], private_file, finished.error);
+        return file_failure(names[finished.failed], kinds[finished.failed], finished.error);
     for (const platform::whole_file& file : files) {
         if (!file.leftover().empty()) {
             warn(cle_program.name, fill(tr("{0} holds a copy of the key and could not be "
