@@ -51,7 +51,17 @@ class_made make_class(const class_request& request, const random_source& random)
         for (int draw = 0; !made && draw < draws && shared_in_a_row < distinct_draws_max; ++draw) {
             const key_made k = random_key(request.bits, request.e, random, request.modulo);
             if (!k.ok()) return k.error();
-            const key_pair& key = k.value();
+            key_pair key = k.value();
+            if (request.traps && !request.e) {
+                // Under one e, few moduli put the traps into a text's records, and
+                // fewer still share no prime: a random e gives every modulus a chance.
+                const auto drawn = random(static_cast<std::uint64_t>(key.phi - 3));
+                if (!drawn) return key_refusal{.problem = key_problem::random_source_failed};
+                const auto e = (3 + static_cast<std::int64_t>(*drawn)) | 1;
+                const key_made other = key_from_primes(key.p, key.q, e, request.modulo);
+                if (!other.ok()) continue;
+                key = other.value();
+            }
             if (primes.contains(key.p) || primes.contains(key.q)) {
                 ++shared_in_a_row;
                 continue;

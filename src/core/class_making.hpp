@@ -29,7 +29,8 @@ struct class_request {
     std::optional<std::int64_t> e;
     private_modulo modulo = private_modulo::phi;
     // Each Etape4.bin holds a byte 0x1A and the bytes 0x0D 0x0A somewhere
-    // in its records, which a program that reads in text mode gets wrong.
+    // in its records, which a program that reads in text mode gets wrong;
+    // e, unless given, is drawn too.
     bool traps = false;
 };
 

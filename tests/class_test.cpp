@@ -1,0 +1,238 @@
+// A class as a teacher makes and checks it: cle --class makes thirty
+// exercises, each under its own key, and corrige --class checks each copy
+// against its own student's.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "case_name.hpp"
+#include "program_runner.hpp"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+namespace {
+
+using testing_support::case_name;
+using testing_support::PrintTo;
+using testing_support::read_file;
+using testing_support::scratch_directory;
+using testing_support::write_file;
+
+namespace fs = std::filesystem;
+
+const std::string text =
+    "Bravo, vous avez d\xC3\xA9"
+    "chiffr\xC3\xA9 le message !\n";
+
+// Thirty names in the scripts of a class: Latin with accents, Greek,
+// Cyrillic, Arabic, Chinese, Japanese, Vietnamese and a hyphen or a space.
+const std::vector<std::string> names = {
+    "Zo\xC3\xA9",
+    "\xCE\x91\xCE\xBB\xCE\xAD\xCE\xBE\xCE\xB1\xCE\xBD\xCE\xB4\xCF\x81\xCE\xBF\xCF\x82",
+    "\xD0\x9C\xD0\xB0\xD1\x80\xD0\xB8\xD1\x8F",
+    "\xD9\x84\xD9\x8A\xD9\x84\xD9\x89",
+    "\xE6\x9D\x8E\xE6\x98\x8E",
+    "\xE3\x81\x95\xE3\x81\x8F\xE3\x82\x89",
+    "Nguy\xE1\xBB\x85n",
+    "Jean-Baptiste",
+    "Ana Lucia",
+    "Fran\xC3\xA7ois"};
+
+std::string names_file() {
+    std::string lines;
+    for (std::size_t i = 0; i < 30; ++i) {
+        lines += names[i % names.size()];
+        if (i >= names.size()) lines.append(" ").append(std::to_string(i));
+        lines += '\n';
+    }
+    return lines;
+}
+
+std::vector<std::string> lines_of(const std::string& text_of_lines) {
+    std::vector<std::string> lines;
+    std::istringstream in(text_of_lines);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line.ends_with('\r') ? line.substr(0, line.size() - 1) : line);
+    return lines;
+}
+
+// A class of 30 named students made in dir/classe from dir/texte.
+void make_class(const scratch_directory& dir, const std::string& more = "") {
+    write_file(dir.work() / "texte", text);
+    write_file(dir.work() / "noms.txt", names_file());
+    const auto made =
+        dir.run("cle", "--class 30 --names noms.txt --seed 1reB -o classe texte " + more);
+    ASSERT_EQ(made.status, 0) << made.err;
+    ASSERT_EQ(made.err, "");
+}
+
+TEST(cle_class, gives_thirty_students_each_their_own_key_and_exercise) {
+    scratch_directory dir;
+#ifndef _WIN32
+    const mode_t before = umask(022);
+#endif
+    make_class(dir);
+#ifndef _WIN32
+    umask(before);
+#endif
+    const fs::path classe = dir.work() / "classe";
+    const auto rows = lines_of(read_file(classe / "reponses.csv"));
+    ASSERT_EQ(rows.size(), 31u);
+    EXPECT_EQ(rows[0], "student,n,e,d,p,q,phi,lambda,sha256");
+    std::set<std::string> moduli;
+    for (const std::string& name : lines_of(names_file())) {
+        SCOPED_TRACE(name);
+        const fs::path folder = classe / fs::u8path(name);
+        ASSERT_TRUE(fs::exists(folder / "Etape4.bin"));
+        const std::string conf = read_file(folder / "etape3.conf");
+        EXPECT_TRUE(moduli.insert(conf.substr(conf.find("n = "))).second) << conf;
+        EXPECT_EQ(conf.find("e = "), std::string::npos) << "the students get n and d alone";
+        scratch_directory student;
+        fs::copy_file(folder / "Etape4.bin", student.work() / "Etape4.bin");
+        fs::copy_file(folder / "etape3.conf", student.work() / "etape3.conf");
+        EXPECT_EQ(student.run("etape3", "--quiet").out, text);
+    }
+#ifndef _WIN32
+    using fs::perms;
+    EXPECT_EQ(fs::status(classe / "reponses.csv").permissions() & perms::all,
+              perms::owner_read | perms::owner_write);
+    EXPECT_EQ(fs::status(classe / fs::u8path(names[0]) / "Etape4.bin").permissions() & perms::all,
+              perms::owner_read | perms::owner_write | perms::group_read | perms::others_read);
+#endif
+}
+
+TEST(cle_class, is_made_again_from_its_seed) {
+    scratch_directory dir;
+    make_class(dir);
+    fs::rename(dir.work() / "classe", dir.work() / "perdue");
+    make_class(dir);
+    EXPECT_EQ(read_file(dir.work() / "classe" / "reponses.csv"),
+              read_file(dir.work() / "perdue" / "reponses.csv"));
+    const fs::path first = fs::u8path(names[4]) / "Etape4.bin";
+    EXPECT_EQ(read_file(dir.work() / "classe" / first), read_file(dir.work() / "perdue" / first));
+}
+
+TEST(cle_class, puts_the_text_mode_traps_in_every_file_when_asked) {
+    scratch_directory dir;
+    make_class(dir, "--traps");
+    for (const auto& entry : fs::directory_iterator(dir.work() / "classe")) {
+        if (!entry.is_directory()) continue;
+        const std::string records = read_file(entry.path() / "Etape4.bin");
+        EXPECT_NE(records.find('\x1A'), std::string::npos) << entry.path();
+        EXPECT_NE(records.find("\r\n"), std::string::npos) << entry.path();
+    }
+}
+
+struct refusal_case {
+    const char* name;
+    const char* names;  // the file of names
+    const char* args;
+};
+
+const refusal_case refusals[] = {
+    {"two_students_of_one_name", "Zo\xC3\xA9\nzo\xC3\xA9\nLi\n", "--class 3 --names noms.txt"},
+    {"a_name_with_a_slash", "a/b\nLi\nMo\n", "--class 3 --names noms.txt"},
+    {"a_name_that_hides_its_folder", ".cache\nLi\nMo\n", "--class 3 --names noms.txt"},
+    {"fewer_names_than_students", "Li\nMo\n", "--class 3 --names noms.txt"},
+    {"keys_too_small_for_the_class", "", "--class 30 --bits 9"},
+    {"a_text_and_texts_both", "", "--class 3 --texts noms.txt"},
+};
+
+class cle_class_refusal : public testing::TestWithParam<refusal_case> {};
+
+// Refused before anything is written: no folder, hidden or not.
+TEST_P(cle_class_refusal, leaves_nothing_with_status_2) {
+    const refusal_case& c = GetParam();
+    scratch_directory dir;
+    write_file(dir.work() / "texte", text);
+    write_file(dir.work() / "noms.txt", c.names);
+    const auto got = dir.run("cle", std::string(c.args) + " -o classe texte");
+    EXPECT_EQ(got.status, 2) << got.err;
+    EXPECT_NE(got.err, "");
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir.work()))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"noms.txt", "texte"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(refusals, cle_class_refusal, testing::ValuesIn(refusals), case_name);
+
+TEST(cle_class, never_writes_into_a_folder_that_exists) {
+    scratch_directory dir;
+    fs::create_directories(dir.work() / "classe");
+    write_file(dir.work() / "classe" / "notes.txt", "mes notes\n");
+    write_file(dir.work() / "texte", text);
+    const auto got = dir.run("cle", "--class 3 -o classe texte");
+    EXPECT_EQ(got.status, 2);
+    EXPECT_EQ(read_file(dir.work() / "classe" / "notes.txt"), "mes notes\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.work() / "classe"), {}), 1);
+}
+
+#ifndef _WIN32
+// A write that fails part way, here the teacher's answers past a file size
+// limit, removes all that was made.
+TEST(cle_class, leaves_nothing_when_a_write_fails_part_way) {
+    scratch_directory dir;
+    write_file(dir.work() / "texte", text);
+    ASSERT_EQ(dir.execute("prlimit --fsize=2000 " + testing_support::program_command("cle") +
+                          " --class 30 -o classe texte 2> ../err"),
+              1);
+    EXPECT_NE(read_file(dir.root() / "err").find("File too large"), std::string::npos);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.work()), {}), 1) << "texte alone";
+}
+#endif
+
+// The copies of three students, the first two swapped: each is the right
+// output of the other's exercise.
+TEST(corrige_class, catches_a_copy_swapped_between_two_students) {
+    scratch_directory dir;
+    write_file(dir.work() / "texte", text);
+    ASSERT_EQ(dir.run("cle", "--class 3 --seed swap -o classe texte").status, 0);
+    fs::create_directories(dir.work() / "copies" / "03");
+    const auto output_of = [&](const std::string& student, const fs::path& to) {
+        scratch_directory run;
+        fs::copy_file(dir.work() / "classe" / student / "Etape4.bin", run.work() / "Etape4.bin");
+        fs::copy_file(dir.work() / "classe" / student / "etape3.conf", run.work() / "etape3.conf");
+        write_file(to, run.run("etape3", "").out);
+    };
+    output_of("02", dir.work() / "copies" / "01.txt");
+    output_of("01", dir.work() / "copies" / "02.txt");
+    output_of("03", dir.work() / "copies" / "03" / "sortie.txt");
+    const auto got = dir.run("corrige",
+                             "--class classe --csv notes.csv copies/01.txt copies/02.txt "
+                             "copies/03/sortie.txt");
+    EXPECT_EQ(got.status, 1);
+    EXPECT_EQ(got.out,
+              "01 (copies/01.txt): wrong: it is the output of the exercise of 02, not of 01: "
+              "copied work\n"
+              "02 (copies/02.txt): wrong: it is the output of the exercise of 01, not of 02: "
+              "copied work\n"
+              "03 (copies/03/sortie.txt): correct\n"
+              "1 correct, 2 wrong out of 3\n");
+    EXPECT_EQ(read_file(dir.work() / "notes.csv"),
+              "student,copy,verdict,line,record,mistakes\r\n"
+              "01,copies/01.txt,wrong,,,copied-work\r\n"
+              "02,copies/02.txt,wrong,,,copied-work\r\n"
+              "03,copies/03/sortie.txt,correct,,,\r\n");
+}
+
+TEST(corrige_class, names_the_students_without_a_copy_and_the_copies_of_no_student) {
+    scratch_directory dir;
+    write_file(dir.work() / "texte", text);
+    ASSERT_EQ(dir.run("cle", "--class 3 -o classe texte").status, 0);
+    write_file(dir.work() / "inconnu.txt", "?");
+    const auto got = dir.run("corrige", "--class classe inconnu.txt");
+    EXPECT_EQ(got.status, 1);
+    EXPECT_NE(got.out.find("inconnu.txt: no student of the class has this name"), std::string::npos)
+        << got.out;
+    EXPECT_NE(got.out.find("No copy from 01, 02, 03.\n"), std::string::npos) << got.out;
+}
+
+}  // namespace
