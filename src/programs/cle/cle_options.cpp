@@ -66,6 +66,8 @@ constexpr const option* options[] = {
 constexpr std::string_view usage = translatable(
     R"(Usage: cle [-p PRIME -q PRIME] [-e EXPONENT] [--bits BITS] [--lambda]
            [-o FILE] [--students FILE]
+       cle --class N -o DIR [--names FILE] [--seed SEED] [--traps]
+           [-e EXPONENT] [--bits BITS] [--lambda] (TEXT | --texts FILE)
        cle --help | --version
 
 Makes an RSA key pair for etape3 and chiffre. Two primes p and q give the
@@ -87,6 +89,18 @@ Options:
                       can read; an existing file is never overwritten
       --students FILE also write FILE, a new settings file with n and d
                       alone, to hand out with Etape4.bin
+      --class N       make a class of N students in DIR, a new folder: for
+                      each, a folder (01 to N) with the text of TEXT
+                      encrypted under a key of their own in Etape4.bin, and
+                      its etape3.conf; beside them reponses.csv, every key,
+                      for the teacher alone
+      --names FILE    the students' names, one a line, for their folders
+      --texts FILE    a text for each student, one a line, instead of TEXT
+      --seed SEED     draw the same class again from the same SEED; not for
+                      secrets, since whoever knows SEED knows the keys
+      --traps         draw keys until each Etape4.bin holds the bytes 0x1A
+                      and 0x0D 0x0A, which a program reading in text mode
+                      gets wrong (e is drawn too, unless given)
   -h, --help          show this help and exit
       --version       show the version and exit
   --                  end of the options
@@ -95,14 +109,18 @@ shortened (--bi 12).
 
 Output: a settings file, on standard output unless -o is given, with comment
 lines giving p, q and phi(n) (and lambda(n) with --lambda), then the lines
-"n = ", "e = " and "d = ". Each file is written whole or not at all. A new exercise:
+"n = ", "e = " and "d = ". Each file, and a class's folder, is written whole
+or not at all. A new exercise:
   cle -o k.conf --students eleves.conf && chiffre -c k.conf -o Etape4.bin text
   etape3 -c eleves.conf
+A class, and its copies checked:
+  cle --class 30 -o classe text && corrige --class classe copies/*.txt
 
 Exit status:
-  0  the key was made
-  1  the key could not be written
-  2  bad usage or numbers that make no key, or FILE exists: nothing written
+  0  the key, or the class, was made
+  1  the key or the class could not be written, or TEXT read
+  2  bad usage or numbers that make no key, or FILE or DIR exists: nothing
+     written
 )");
 
 std::string help() {

@@ -80,6 +80,8 @@ constexpr std::string_view usage = translatable(
                [--csv FILE] [-j N] COPY...
        corrige [key options] [-i FILE] [--with-settings] [--strict] [limits]
                --run [--] PROGRAM [ARGUMENT...]
+       corrige --class DIR [--csv FILE] [-j N] COPY...
+       corrige --class DIR [--with-settings] [--strict] [limits] --run PROGRAMS
        corrige --help | --version
 
 Checks students' work on the exercise of etape3: the trace and the bytes
@@ -118,6 +120,10 @@ Options:
       --time-limit SECONDS   a run's time, 5 seconds by default
       --memory-limit MIB     a run's memory, 512 MiB by default
       --output-limit TIMES   a run's output, 100 times the expected output
+      --class DIR    check a class that cle --class made in DIR: each COPY
+                     (07.txt, 07/sortie.txt) or each program of the folder
+                     PROGRAMS (07, 07.py) against its own student's key and
+                     Etape4.bin; a copy of another student's output is told
   -h, --help         show this help and exit
       --version      show the version and exit
   --                 end of the options
