@@ -59,6 +59,9 @@ offers "a long option of cle" with "cle --b" --bits
 offers "the limits of corrige" with "corrige --time" --time-limit
 offers "files for the CSV file of corrige" with "corrige --csv " cle.conf eleves.conf Etape4.bin texte dossier
 offers "the lambda option" with "cle --la" --lambda
+offers "the options of a class" with "cle --t" --texts --traps
+offers "nothing for the size of a class" with "cle --class "
+offers "folders for the class of corrige" with "corrige --class " dossier
 offers "files for the students' key" without "cle --students " Etape4.bin k.txt
 offers "nothing for a prime" with "cle -p " 
 
