@@ -175,4 +175,51 @@ TEST_P(documented_session, is_the_real_output_of_corrige) {
 INSTANTIATE_TEST_SUITE_P(documents, documented_session, testing::ValuesIn(session_cases),
                          testing_support::case_name);
 
+struct class_session_case {
+    const char* name;
+    const char* document;
+    int block;             // the plain ``` block of corrige's output, from 0
+    const char* language;  // LC_ALL for the run
+};
+
+// The README's class, and its French twin's: three students, Zo\xC3\xA9's own
+// output, Lucas's copy of it, and no copy from In\xC3\xA8s.
+const class_session_case class_session_cases[] = {
+    {.name = "readme_checks_a_class", .document = "README.md", .block = 5, .language = "C.UTF-8"},
+    {.name = "lisezmoi_checks_a_class",
+     .document = "LISEZMOI.md",
+     .block = 5,
+     .language = "fr_FR.UTF-8"},
+};
+
+class documented_class : public testing::TestWithParam<class_session_case> {};
+
+TEST_P(documented_class, is_the_real_output_of_corrige) {
+    const class_session_case& row = GetParam();
+    scratch_directory dir;
+    const std::string zoe = "Zo\xC3\xA9";
+    testing_support::write_file(dir.work() / "texte", "Bonjour\n");
+    testing_support::write_file(dir.work() / "eleves.txt", zoe + "\nLucas\nIn\xC3\xA8s\n");
+    ASSERT_EQ(dir.run("cle", "--class 3 --names eleves.txt -o classe texte").status, 0);
+    scratch_directory student;
+    for (const char* file : {"Etape4.bin", "etape3.conf"}) {
+        std::filesystem::copy_file(dir.work() / "classe" / std::filesystem::u8path(zoe) / file,
+                                   student.work() / file);
+    }
+    const std::string own = student.run("etape3", "").out;
+    std::filesystem::create_directories(dir.work() / "copies");
+    testing_support::write_file(dir.work() / "copies" / std::filesystem::u8path(zoe + ".txt"), own);
+    testing_support::write_file(dir.work() / "copies" / "Lucas.txt", own);
+    const auto built = testing_support::program_path("etape3").parent_path();
+    const std::string document = read_file(built / "docs" / row.document);
+    const testing_support::scoped_environment language("LC_ALL", row.language);
+    const auto got =
+        dir.run("corrige", "--class classe copies/Lucas.txt \"copies/" + zoe + ".txt\"");
+    EXPECT_EQ(got.status, 1);
+    EXPECT_EQ(got.out, plain_block(document, row.block));
+}
+
+INSTANTIATE_TEST_SUITE_P(documents, documented_class, testing::ValuesIn(class_session_cases),
+                         testing_support::case_name);
+
 }  // namespace
