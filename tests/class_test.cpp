@@ -235,4 +235,27 @@ TEST(corrige_class, names_the_students_without_a_copy_and_the_copies_of_no_stude
     EXPECT_NE(got.out.find("No copy from 01, 02, 03.\n"), std::string::npos) << got.out;
 }
 
+#ifdef ETAPE3_STUDENTS
+// A folder of programs, one a student, each run on that student's exercise
+// with their etape3.conf beside it.
+TEST(corrige_class, runs_each_students_program_on_their_own_exercise) {
+    scratch_directory dir;
+    write_file(dir.work() / "texte", text);
+    ASSERT_EQ(dir.run("cle", "--class 2 -o classe texte").status, 0);
+    const fs::path program = testing_support::program_path("student_reads_settings");
+    fs::create_directories(dir.work() / "programmes");
+    fs::copy_file(program, dir.work() / "programmes" / ("01" + program.extension().string()));
+    const auto got = dir.run_with_timeout(
+        "corrige", "--class classe --with-settings --csv notes.csv --run programmes");
+    EXPECT_EQ(got.status, 1) << "02 has no program";
+    EXPECT_NE(got.out.find("No copy from 02.\n5 correct, 0 wrong out of 5\n"), std::string::npos)
+        << got.out << got.err;
+    const auto rows = lines_of(read_file(dir.work() / "notes.csv"));
+    ASSERT_EQ(rows.size(), 6u);
+    for (std::size_t i = 1; i < rows.size(); ++i)
+        EXPECT_TRUE(rows[i].starts_with("01,") && rows[i].find(",correct,") != std::string::npos)
+            << rows[i];
+}
+#endif
+
 }  // namespace

@@ -17,7 +17,9 @@ typedef long long entier;
 #define FORMAT "%lld"
 #endif
 
-static const long long n = 7342553, d = 40973;
+/* The exercise's key, or with READS_SETTINGS the one of etape3.conf, as a
+   student's program does for a class where every key differs. */
+static long long n = 7342553, d = 40973;
 
 /* Everything goes through here, so that CRLF can stand for the text-mode
    standard output of Windows, which is the real one there. */
@@ -121,6 +123,16 @@ static int lire(FILE* f, long long* c) {
 int main(void) {
 #if defined(_WIN32) && !defined(CRLF)
     _setmode(_fileno(stdout), _O_BINARY); /* as a right program does there */
+#endif
+#ifdef READS_SETTINGS
+    FILE* settings = fopen("etape3.conf", "r");
+    if (settings == NULL) return 1;
+    char line[256];
+    while (fgets(line, sizeof line, settings) != NULL) {
+        sscanf(line, "n = %lld", &n);
+        sscanf(line, "d = %lld", &d);
+    }
+    fclose(settings);
 #endif
     FILE* f = fopen("Etape4.bin", "rb");
     if (f == NULL) return 1;
