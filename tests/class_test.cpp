@@ -142,6 +142,8 @@ const refusal_case refusals[] = {
     {"fewer_names_than_students", "Li\nMo\n", "--class 3 --names noms.txt"},
     {"keys_too_small_for_the_class", "", "--class 30 --bits 9"},
     {"a_text_and_texts_both", "", "--class 3 --texts noms.txt"},
+    {"a_name_twice_once_after_a_byte_order_mark", "\xEF\xBB\xBFLi\r\nLi\r\nMo\r\n",
+     "--class 3 --names noms.txt"},
 };
 
 class cle_class_refusal : public testing::TestWithParam<refusal_case> {};

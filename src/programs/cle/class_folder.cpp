@@ -53,7 +53,10 @@ outcome<std::vector<std::string>> lines_for(const std::string& name, std::int64_
                                             bool with_feed) {
     const auto text = whole_text(name);
     if (!text.ok()) return text.error();
-    std::vector<std::string> lines = lines_of(text.value(), with_feed);
+    // As an editor saves it: UTF-16 with its mark, or UTF-8 after one.
+    std::string utf8 = text_as_utf8(text.value()).value_or(text.value());
+    if (utf8.starts_with("\xEF\xBB\xBF")) utf8.erase(0, 3);
+    std::vector<std::string> lines = lines_of(utf8, with_feed);
     if (static_cast<std::int64_t>(lines.size()) != students) {
         return failure{exit_usage,
                        fill(tr("{0} has {1} lines: it needs one for each of the {2} students"),
