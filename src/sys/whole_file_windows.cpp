@@ -62,24 +62,6 @@ int writable(const std::wstring& name) {
     return 0;
 }
 
-// Ten letters or digits that nobody can guess.
-std::wstring random_name() {
-    constexpr wchar_t letters[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
-    unsigned char bytes[10] = {};
-    if (random_bytes(bytes, sizeof bytes) != 0) {
-        unsigned long long x =
-            GetTickCount64() ^ (static_cast<unsigned long long>(GetCurrentProcessId()) << 32);
-        for (unsigned char& b : bytes) {
-            x = x * 6364136223846793005ULL + 1442695040888963407ULL;
-            b = static_cast<unsigned char>(x >> 56);
-        }
-    }
-    std::wstring name = L".tmp-";
-    for (const unsigned char b : bytes)
-        name += letters[b % (std::size(letters) - 1)];
-    return name;
-}
-
 // The temporary names that an interrupted console must take away.
 constexpr int slot_count = 2;
 wchar_t pending[slot_count][32768];
@@ -148,11 +130,10 @@ whole_file::started whole_file::start(const std::string& path, file_kind kind) {
     for (int attempt = 0;
          handle == INVALID_HANDLE_VALUE && failure == ERROR_FILE_EXISTS && attempt < 100;
          ++attempt) {
-        temporary = folder + random_name();
+        temporary = folder + windows::hidden_name();
         handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0,
                              kind == file_kind::private_new ? security.attributes() : nullptr,
-                             CREATE_NEW,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
+                             CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle == INVALID_HANDLE_VALUE) failure = GetLastError();
     }
     if (handle == INVALID_HANDLE_VALUE) return failed(errno_of(failure), replaces);

@@ -60,34 +60,6 @@ whole_folder::started whole_folder::start(const std::string& path) {
     return made;
 }
 
-whole_folder::whole_folder(whole_folder&& other) noexcept
-    : path_(std::move(other.path_)),
-      temporary_(std::move(other.temporary_)),
-      made_(std::move(other.made_)),
-      held_(std::move(other.held_)),
-      finished_(other.finished_) {
-    other.temporary_.clear();
-    other.made_.clear();
-}
-
-whole_folder& whole_folder::operator=(whole_folder&& other) noexcept {
-    if (this != &other) {
-        abandon();
-        path_ = std::move(other.path_);
-        temporary_ = std::move(other.temporary_);
-        made_ = std::move(other.made_);
-        held_ = std::move(other.held_);
-        finished_ = other.finished_;
-        other.temporary_.clear();
-        other.made_.clear();
-    }
-    return *this;
-}
-
-whole_folder::~whole_folder() {
-    abandon();
-}
-
 int whole_folder::add_folder(const std::string& relative) {
     const std::string path = temporary_ + "/" + relative;
     if (mkdir(path.c_str(), 0777) != 0) return errno;

@@ -9,8 +9,6 @@
 #include <cerrno>
 
 #include "files.hpp"
-#include "random.hpp"
-#include "unicode.hpp"
 #include "whole_folder.hpp"
 #include "windows_names.hpp"
 
@@ -29,23 +27,6 @@ std::string parent_of(const std::string& path) {
     return path.substr(0, separator + (path[separator] == ':' ? 1 : 0));
 }
 
-std::string hidden_name() {
-    constexpr char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    unsigned char bytes[10] = {};
-    if (random_bytes(bytes, sizeof bytes) != 0) {
-        unsigned long long x =
-            GetTickCount64() ^ (static_cast<unsigned long long>(GetCurrentProcessId()) << 32);
-        for (unsigned char& b : bytes) {
-            x = x * 6364136223846793005ULL + 1442695040888963407ULL;
-            b = static_cast<unsigned char>(x >> 56);
-        }
-    }
-    std::string name = ".tmp-";
-    for (const unsigned char b : bytes)
-        name += letters[b % (sizeof letters - 1)];
-    return name;
-}
-
 }  // namespace
 
 whole_folder::started whole_folder::start(const std::string& path) {
@@ -61,10 +42,11 @@ whole_folder::started whole_folder::start(const std::string& path) {
     }
     const std::string parent = parent_of(path);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string temporary = parent + "/" + hidden_name();
-        const auto hidden = wide(temporary);
-        if (!hidden) break;
-        if (CreateDirectoryW(hidden->c_str(), nullptr) != 0) {
+        const std::wstring hidden = windows::hidden_name();
+        const std::string temporary = parent + "/" + std::string(hidden.begin(), hidden.end());
+        const auto aside = wide(temporary);
+        if (!aside) break;
+        if (CreateDirectoryW(aside->c_str(), nullptr) != 0) {
             made.folder.path_ = path;
             made.folder.temporary_ = temporary;
             return made;
@@ -76,34 +58,6 @@ whole_folder::started whole_folder::start(const std::string& path) {
     }
     made.error = EEXIST;
     return made;
-}
-
-whole_folder::whole_folder(whole_folder&& other) noexcept
-    : path_(std::move(other.path_)),
-      temporary_(std::move(other.temporary_)),
-      made_(std::move(other.made_)),
-      held_(std::move(other.held_)),
-      finished_(other.finished_) {
-    other.temporary_.clear();
-    other.made_.clear();
-}
-
-whole_folder& whole_folder::operator=(whole_folder&& other) noexcept {
-    if (this != &other) {
-        abandon();
-        path_ = std::move(other.path_);
-        temporary_ = std::move(other.temporary_);
-        made_ = std::move(other.made_);
-        held_ = std::move(other.held_);
-        finished_ = other.finished_;
-        other.temporary_.clear();
-        other.made_.clear();
-    }
-    return *this;
-}
-
-whole_folder::~whole_folder() {
-    abandon();
 }
 
 int whole_folder::add_folder(const std::string& relative) {

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "random.hpp"
 #include "unicode.hpp"
 
 namespace etape3::platform::windows {
@@ -82,6 +83,23 @@ int private_under_wine(const std::wstring& name) {
     const LONG status = run(argv, 1);
     HeapFree(GetProcessHeap(), 0, path);
     return status == 0 ? 0 : EACCES;
+}
+
+std::wstring hidden_name() {
+    constexpr wchar_t letters[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char bytes[10] = {};
+    if (random_bytes(bytes, sizeof bytes) != 0) {
+        unsigned long long x =
+            GetTickCount64() ^ (static_cast<unsigned long long>(GetCurrentProcessId()) << 32);
+        for (unsigned char& b : bytes) {
+            x = x * 6364136223846793005ULL + 1442695040888963407ULL;
+            b = static_cast<unsigned char>(x >> 56);
+        }
+    }
+    std::wstring name = L".tmp-";
+    for (const unsigned char b : bytes)
+        name += letters[b % (std::size(letters) - 1)];
+    return name;
 }
 
 }  // namespace etape3::platform::windows

@@ -72,6 +72,10 @@ class owner_only {
     SECURITY_ATTRIBUTES attributes_{};
 };
 
+// ".tmp-" and ten letters or digits that nobody can guess: the hidden name
+// of a file or folder being made.
+std::wstring hidden_name();
+
 // Under Wine a private file is a Unix file, whose mode Wine makes from its
 // access list with the owner's bits given to the group too: this takes
 // them back. 0 elsewhere, or the errno.
