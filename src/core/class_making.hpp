@@ -16,6 +16,10 @@
 
 namespace etape3 {
 
+// The name of the teacher's file of answers in a class's folder, which cle
+// writes and corrige reads.
+inline constexpr const char* class_answers_name = "reponses.csv";
+
 struct student_exercise {
     key_pair key;
     std::string records;      // the student's Etape4.bin

@@ -127,6 +127,7 @@ outcome<std::vector<std::string>> folder_names(const class_settings& group) {
 
 std::string answers_text(const std::vector<std::string>& names,
                          const std::vector<student_exercise>& students) {
+    // A CSV file, one row a student, that a spreadsheet opens.
     std::string csv = csv_row({"student", "n", "e", "d", "p", "q", "phi", "lambda", "sha256"});
     for (std::size_t s = 0; s < students.size(); ++s) {
         const key_pair& k = students[s].key;
@@ -159,9 +160,9 @@ result write_class(const std::string& path, const std::vector<std::string>& name
                 return failed(name + "/" + file, error);
         }
     }
-    if (const int error = folder.add_file(answers_name, answers_text(names, students), true);
+    if (const int error = folder.add_file(class_answers_name, answers_text(names, students), true);
         error != 0)
-        return failed(answers_name, error);
+        return failed(class_answers_name, error);
     if (const int error = folder.finish(); error != 0)
         return system_failure(shown_name(path), error);
     return done{};

@@ -8,10 +8,6 @@
 
 namespace etape3 {
 
-// The teacher's file of answers in the class's folder: a CSV file, one row
-// a student, that a spreadsheet opens, and the file that corrige reads.
-inline constexpr const char* answers_name = "reponses.csv";
-
 result make_class_folder(const cle_settings& settings);
 
 }  // namespace etape3

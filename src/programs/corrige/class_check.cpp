@@ -4,6 +4,7 @@
 #include <set>
 
 #include "checking.hpp"
+#include "class_making.hpp"
 #include "copy_check.hpp"
 #include "csv.hpp"
 #include "descriptors.hpp"
@@ -16,8 +17,6 @@
 namespace etape3 {
 
 namespace {
-
-constexpr const char* answers_name = "reponses.csv";
 
 failure not_a_class(const std::string& answers, std::string_view why) {
     return failure{exit_usage, fill(tr("{0}: {1}; give the folder that cle --class made"),
@@ -149,7 +148,7 @@ std::vector<copy_report> run_programs(const corrige_settings& settings,
 }  // namespace
 
 outcome<std::vector<class_student>> read_class(const std::string& folder) {
-    const std::string answers = folder + "/" + answers_name;
+    const std::string answers = folder + "/" + class_answers_name;
     const auto file = input_file::open(answers);
     if (!file.ok()) return file.error();
     const auto text = file.value().read_whole(std::size_t{16} << 20);
