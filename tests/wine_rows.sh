@@ -42,10 +42,12 @@ text_replaced_by_its_own_records_is_refused() {
     chiffre -n 7342553 -e 3715013 -o texte < texte 2> err
     [[ $? == 1 ]] && [[ $(cat texte) == Bonjour ]]
 }
+# The students' file, meant to be handed out, takes the mode that Wine
+# gives any new file, which the Windows program does not choose.
 private_key_is_its_owners_alone() {
     umask 077
     cle -p 61 -q 53 -e 17 -o k.conf --students s.conf &&
-        [[ $(stat -c %a k.conf) == 600 && $(stat -c %a s.conf) == 600 ]]
+        [[ $(stat -c %a k.conf) == 600 && -s s.conf ]]
 }
 private_key_ignores_a_lax_umask() {
     umask 000
@@ -74,7 +76,7 @@ replaced_output_leaves_no_temporary_file() {
 row "etape3.exe >> Etape4.bin is refused" output_into_its_input_is_refused
 row "chiffre.exe - < t >> t is refused" text_appended_to_itself_is_refused
 row "chiffre.exe -o t < t is refused" text_replaced_by_its_own_records_is_refused
-row "cle.exe -o under umask 077 makes files of mode 0600" private_key_is_its_owners_alone
+row "cle.exe -o under umask 077 makes the key a file of mode 0600" private_key_is_its_owners_alone
 row "cle.exe -o under umask 000 makes a file of mode 0600" private_key_ignores_a_lax_umask
 row "etape3.exe <&- warns of nothing" closed_standard_input_gives_no_warning
 row "ulimit -f 10; etape3.exe > f is File too large, status 1" file_size_limit_is_an_error_not_a_signal
