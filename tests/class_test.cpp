@@ -225,6 +225,16 @@ TEST(corrige_class, catches_a_copy_swapped_between_two_students) {
               "03,copies/03/sortie.txt,correct,,,\r\n");
 }
 
+TEST(corrige_class, says_once_that_its_folder_of_programs_is_not_there) {
+    scratch_directory dir;
+    write_file(dir.work() / "texte", text);
+    ASSERT_EQ(dir.run("cle", "--class 3 -o classe texte").status, 0);
+    const auto got = dir.run("corrige", "--class classe --run programmes");
+    EXPECT_EQ(got.status, 1);
+    EXPECT_EQ(got.out, "");
+    EXPECT_EQ(got.err, "corrige: programmes: No such file or directory\n");
+}
+
 TEST(corrige_class, names_the_students_without_a_copy_and_the_copies_of_no_student) {
     scratch_directory dir;
     write_file(dir.work() / "texte", text);

@@ -1,12 +1,14 @@
 // corrige: checks students' copies of the exercise's output, or runs their
 // programs, and names the mistake that explains a wrong one.
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "checking.hpp"
+#include "child_process.hpp"
 #include "class_check.hpp"
 #include "corrige_options.hpp"
 #include "descriptors.hpp"
@@ -31,6 +33,10 @@ outcome<std::pair<std::vector<copy_report>, bool>> correct_class(const corrige_s
                                                                  output_buffer& out) {
     const auto students = read_class(*settings.group);
     if (!students.ok()) return students.error();
+    // A folder of programs that is not there is said once, not as every
+    // student's missing copy.
+    if (!settings.program.empty() && !platform::file_exists(settings.program.front()))
+        return system_failure(shown_name(settings.program.front()), ENOENT);
     std::vector<copy_report> reports = check_class(settings, students.value(), out);
     const bool everyone =
         std::all_of(students.value().begin(), students.value().end(), [&](const class_student& s) {
