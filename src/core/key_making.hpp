@@ -79,6 +79,19 @@ std::int64_t random_key_exponent_max(int bits);
 // A uniform value from 0 to bound - 1, or nothing when the source failed.
 using random_source = std::function<std::optional<std::uint64_t>(std::uint64_t)>;
 
+// A uniform value from 0 to bound - 1 made of uniform 64-bit words, which
+// word() gives, or nothing when it fails: words from the top incomplete
+// multiple of bound are drawn again, so that no value comes more often.
+template <class Words>
+std::optional<std::uint64_t> uniform_below(std::uint64_t bound, Words&& word) {
+    const std::uint64_t limit = UINT64_MAX - UINT64_MAX % bound;
+    for (;;) {
+        const std::optional<std::uint64_t> x = word();
+        if (!x) return std::nullopt;
+        if (*x < limit) return *x % bound;
+    }
+}
+
 // A key of two distinct random primes whose product has exactly `bits` bits,
 // drawn again until e, when given, suits it. An e that no key of that size
 // can take (even, below 3, above random_key_exponent_max) is refused before

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include "key_making.hpp"
 #include "sha256.hpp"
 
 namespace etape3 {
@@ -28,12 +29,7 @@ class seeded_random {
 
     // A uniform value from 0 to bound - 1; never fails.
     std::optional<std::uint64_t> operator()(std::uint64_t bound) {
-        // Values from the top incomplete multiple of bound are drawn again.
-        const std::uint64_t limit = UINT64_MAX - UINT64_MAX % bound;
-        for (;;) {
-            const std::uint64_t x = next();
-            if (x < limit) return x % bound;
-        }
+        return uniform_below(bound, [this] { return std::optional<std::uint64_t>(next()); });
     }
 
   private:

@@ -66,13 +66,20 @@ outcome<std::vector<std::string>> lines_for(const std::string& name, std::int64_
     return lines;
 }
 
+// A name with its ASCII letters in lower case, as file systems that ignore
+// case compare names; other bytes, UTF-8 ones included, stay.
+std::string ascii_lower(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return folded;
+}
+
 bool is_windows_device(std::string_view name) {
-    std::string base(name.substr(0, name.find('.')));
-    std::transform(base.begin(), base.end(), base.begin(),
-                   [](unsigned char c) { return static_cast<char>(c >= 'a' ? c - 32 : c); });
-    for (const char* device : {"CON", "PRN", "AUX", "NUL"})
+    const std::string base = ascii_lower(name.substr(0, name.find('.')));
+    for (const char* device : {"con", "prn", "aux", "nul"})
         if (base == device) return true;
-    return base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) &&
+    return base.size() == 4 && (base.starts_with("com") || base.starts_with("lpt")) &&
            base[3] >= '1' && base[3] <= '9';
 }
 
@@ -108,12 +115,9 @@ outcome<std::vector<std::string>> folder_names(const class_settings& group) {
     names = std::move(read.value());
     std::set<std::string> seen;
     for (std::size_t i = 0; i < names.size(); ++i) {
-        std::string folded = names[i];
-        std::transform(folded.begin(), folded.end(), folded.begin(), [](unsigned char c) {
-            return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-        });
         auto why = unfit(names[i]);
-        if (!why && !seen.insert(folded).second) why = tr("another line gives the same name");
+        if (!why && !seen.insert(ascii_lower(names[i])).second)
+            why = tr("another line gives the same name");
         if (why) {
             return failure{
                 exit_usage,

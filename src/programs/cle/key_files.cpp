@@ -33,18 +33,14 @@ std::string students_text(const key_pair& k) {
 }
 
 std::optional<std::uint64_t> system_random::operator()(std::uint64_t bound) {
-    // Values from the top incomplete multiple of bound are drawn again.
-    const std::uint64_t limit = UINT64_MAX - UINT64_MAX % bound;
-    for (;;) {
-        if (error_ != 0) return std::nullopt;
-        if (used_ == pool_.size()) {
+    return uniform_below(bound, [this]() -> std::optional<std::uint64_t> {
+        if (error_ == 0 && used_ == pool_.size()) {
             error_ = platform::random_bytes(pool_.data(), sizeof pool_);
             used_ = 0;
-            continue;
         }
-        const std::uint64_t x = pool_[used_++];
-        if (x < limit) return x % bound;
-    }
+        if (error_ != 0) return std::nullopt;
+        return pool_[used_++];
+    });
 }
 
 failure refused(const key_refusal& why, int random_error) {
