@@ -26,7 +26,8 @@ std::string read_text(const std::string& name) {
 // The first `length` bytes of text, shortened to end at a character.
 std::string cut(const std::string& text, std::size_t length) {
     length = std::min(length, text.size());
-    while (length > 0 && length < text.size() && (text[length] & 0xC0) == 0x80) --length;
+    while (length > 0 && length < text.size() && (text[length] & 0xC0) == 0x80)
+        --length;
     return text.substr(0, length);
 }
 
