@@ -51,10 +51,10 @@ int main() {
         std::int64_t n, e;  // keys from cle --bits 9, 23 and 31
     };
     const text_case cases[] = {
-        {"fr_lettre.txt", text_language::french, 7342553, 3715013},
-        {"fr_cours.txt", text_language::french, 1866001271, 65537},
-        {"en_letter.txt", text_language::english, 7342553, 3715013},
-        {"en_lesson.txt", text_language::english, 1866001271, 65537},
+        {"fr_lettre.txt", text_language::french, 437, 5},
+        {"fr_cours.txt", text_language::french, 7426049, 65537},
+        {"en_letter.txt", text_language::english, 2138390327, 65537},
+        {"en_lesson.txt", text_language::english, 7342553, 3715013},
     };
     const std::size_t lengths[] = {250, 500, 1000, 2000};
     std::printf("| text | language | bytes | recovered | time (ms) |\n|---|---|---|---|---|\n");
