@@ -13,7 +13,8 @@ if(CMAKE_SCRIPT_MODE_FILE)
   return()
 endif()
 
-set(ETAPE3_MAN_PAGES etape3 chiffre cle corrige fr/etape3 fr/chiffre fr/cle fr/corrige)
+set(ETAPE3_MAN_PAGES etape3 chiffre cle corrige casse fr/etape3 fr/chiffre fr/cle fr/corrige
+                     fr/casse)
 foreach(page ${ETAPE3_MAN_PAGES})
   add_custom_command(
     OUTPUT ${CMAKE_BINARY_DIR}/man/${page}.1

@@ -55,7 +55,7 @@ foreach(program ${etape3_programs})
 endforeach()
 
 install(FILES ${doc_files} DESTINATION ${CMAKE_INSTALL_DOCDIR})
-# One completion script for the three programs, under each one's name, where
+# One completion script for the five programs, under each one's name, where
 # bash-completion looks for it when the command is first completed.
 foreach(program ${etape3_programs})
   install(FILES ${PROJECT_SOURCE_DIR}/completions/etape3
@@ -83,7 +83,10 @@ string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "time, and shows every step of the right-to-left square-and-multiply\n"
     "before each character, for students and teachers who learn RSA by\n"
     "watching the numbers. chiffre encrypts a text into such a file, and cle\n"
-    "makes a key pair for a new exercise.")
+    "makes a key pair for a new exercise, or for a whole class. corrige\n"
+    "checks the students' own decrypters and names their mistakes, and casse\n"
+    "shows why RSA one byte at a time is broken: with the public key alone,\n"
+    "by factoring the modulus, or from the language's letter frequencies.")
 set(CPACK_GENERATOR DEB)
 # cpack reads the time of the package's files from SOURCE_DATE_EPOCH.
 if(ETAPE3_SOURCE_DATE_EPOCH)

@@ -1,5 +1,5 @@
 # cpack -G ZIP in the MinGW-w64 build: etape3-<version>-win64.zip, with the
-# three programs, the README, its French twin, the license, the example, and
+# five programs, the README, its French twin, the license, the example, and
 # the man pages as HTML, since Windows has no man.
 install(TARGETS ${etape3_programs} RUNTIME DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LISEZMOI.md ${PROJECT_SOURCE_DIR}/LICENSE

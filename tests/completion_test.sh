@@ -64,6 +64,9 @@ offers "nothing for the size of a class" with "cle --class "
 offers "folders for the class of corrige" with "corrige --class " dossier
 offers "files for the students' key" without "cle --students " Etape4.bin k.txt
 offers "nothing for a prime" with "cle -p " 
+offers "the attacks of casse" with "casse --f" --factor --frequencies
+offers "the languages of casse" with "casse --frequencies --language " fr en
+offers "files for the settings that casse finds" without "casse --factor -o " Etape4.bin k.txt
 
 if ((failures)); then
     echo "$failures rows failed"

@@ -40,32 +40,50 @@ struct excerpt_case {
     const char* name;      // the excerpt, in words
     const char* document;  // the file beside the sources
     int block;             // which plain ``` block of it, from 0
-    const char* args;      // etape3's options
+    const char* program;   // the program run in the example's folder
+    const char* args;      // its options
     const char* language;  // LC_ALL for the run
 };
 
 // The README and its French twin show the example's output: its start
-// first, then one record explained, each words in its own language.
+// first, then one record explained, each words in its own language; then
+// casse factoring the exercise's modulus, step by step.
 const excerpt_case excerpt_cases[] = {
     {.name = "readme_starts_with_the_trace",
      .document = "README.md",
      .block = 0,
+     .program = "etape3",
      .args = "",
      .language = "C.UTF-8"},
     {.name = "readme_explains_the_tenth_record",
      .document = "README.md",
      .block = 2,
+     .program = "etape3",
      .args = "--explain",
      .language = "C.UTF-8"},
     {.name = "lisezmoi_starts_with_the_trace",
      .document = "LISEZMOI.md",
      .block = 0,
+     .program = "etape3",
      .args = "",
      .language = "fr_FR.UTF-8"},
     {.name = "lisezmoi_explains_the_tenth_record",
      .document = "LISEZMOI.md",
      .block = 2,
+     .program = "etape3",
      .args = "--explain",
+     .language = "fr_FR.UTF-8"},
+    {.name = "readme_factors_the_exercise_s_modulus",
+     .document = "README.md",
+     .block = 6,
+     .program = "casse",
+     .args = "--factor --explain -n 7342553 -e 3715013",
+     .language = "C.UTF-8"},
+    {.name = "lisezmoi_factors_the_exercise_s_modulus",
+     .document = "LISEZMOI.md",
+     .block = 6,
+     .program = "casse",
+     .args = "--factor --explain -n 7342553 -e 3715013",
      .language = "fr_FR.UTF-8"},
 };
 
@@ -104,7 +122,7 @@ TEST_P(documented_output, is_found_in_the_real_output) {
     const std::string excerpt = plain_block(document, row.block);
     ASSERT_FALSE(excerpt.empty()) << row.document << " has no block " << row.block;
     const testing_support::scoped_environment language("LC_ALL", row.language);
-    const std::string out = dir.run("etape3", row.args).out;
+    const std::string out = dir.run(row.program, row.args).out;
     std::size_t at = 0;
     for (std::size_t from = 0; from < excerpt.size();) {
         std::size_t end = excerpt.find("...\n", from);

@@ -26,10 +26,12 @@ const manual_case manual_cases[] = {
     {.name = "chiffre", .program = "chiffre", .language = ""},
     {.name = "cle", .program = "cle", .language = ""},
     {.name = "corrige", .program = "corrige", .language = ""},
+    {.name = "casse", .program = "casse", .language = ""},
     {.name = "etape3_in_french", .program = "etape3", .language = "fr"},
     {.name = "chiffre_in_french", .program = "chiffre", .language = "fr"},
     {.name = "cle_in_french", .program = "cle", .language = "fr"},
     {.name = "corrige_in_french", .program = "corrige", .language = "fr"},
+    {.name = "casse_in_french", .program = "casse", .language = "fr"},
 };
 
 class manual_page : public testing::TestWithParam<manual_case> {};
