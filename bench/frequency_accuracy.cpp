@@ -34,10 +34,7 @@ std::string cut(const std::string& text, std::size_t length) {
 record_text encrypted(const std::string& text, const byte_table& table) {
     record_text r;
     for (const char ch : text) {
-        const std::int64_t c = table.record_of(static_cast<unsigned char>(ch));
-        auto found = std::find(r.distinct.begin(), r.distinct.end(), c);
-        if (found == r.distinct.end()) found = r.distinct.insert(found, c);
-        r.indexes.push_back(static_cast<std::uint8_t>(found - r.distinct.begin()));
+        r.add(table.record_of(static_cast<unsigned char>(ch)));
     }
     return r;
 }
@@ -77,7 +74,7 @@ int main() {
             std::sort(times.begin(), times.end());
             std::size_t right = 0;
             for (std::size_t i = 0; i < text.size(); ++i)
-                right += guess.byte_of[records.indexes[i]] == static_cast<unsigned char>(text[i]);
+                right += guess.byte_of[records.indexes()[i]] == static_cast<unsigned char>(text[i]);
             std::printf("| %s | %s | %zu | %.1f %% | %.0f |\n", t.file,
                         t.language == text_language::french ? "French" : "English", text.size(),
                         100.0 * static_cast<double>(right) / static_cast<double>(text.size()),

@@ -27,10 +27,7 @@ std::string text_file(const std::string& name) {
 etape3::record_text encrypted(const std::string& text, const etape3::byte_table& table) {
     etape3::record_text r;
     for (const char ch : text) {
-        const std::int64_t c = table.record_of(static_cast<unsigned char>(ch));
-        auto found = std::find(r.distinct.begin(), r.distinct.end(), c);
-        if (found == r.distinct.end()) found = r.distinct.insert(found, c);
-        r.indexes.push_back(static_cast<std::uint8_t>(found - r.distinct.begin()));
+        r.add(table.record_of(static_cast<unsigned char>(ch)));
     }
     return r;
 }
@@ -65,7 +62,7 @@ TEST_P(frequency_attack, recovers_most_bytes_of_a_text_it_never_saw) {
         etape3::break_substitution(records, etape3::language_model(c.language));
     std::size_t right = 0;
     for (std::size_t i = 0; i < text.size(); ++i)
-        right += guess.byte_of[records.indexes[i]] == static_cast<unsigned char>(text[i]) ? 1 : 0;
+        right += guess.byte_of[records.indexes()[i]] == static_cast<unsigned char>(text[i]) ? 1 : 0;
     EXPECT_GE(static_cast<double>(right) / static_cast<double>(text.size()), c.recovered_min);
 }
 
@@ -76,7 +73,7 @@ TEST(frequency_attack, gives_each_record_one_byte_and_the_most_frequent_first) {
     const etape3::record_text records = encrypted(text, etape3::byte_table(437, 5));
     const etape3::substitution_guess guess =
         etape3::break_substitution(records, etape3::language_model(text_language::french));
-    ASSERT_EQ(guess.records.size(), records.distinct.size());
+    ASSERT_EQ(guess.records.size(), records.distinct().size());
     std::vector<unsigned char> bytes = guess.byte_of;
     std::sort(bytes.begin(), bytes.end());
     EXPECT_EQ(std::adjacent_find(bytes.begin(), bytes.end()), bytes.end());
