@@ -54,6 +54,13 @@ const message_case message_cases[] = {
                "--quiet\xE2\x80\xAF\xC2\xBB\xE2\x80\xAF?\n"
                "Essayez \xC2\xAB\xE2\x80\xAF"
                "etape3 --help\xE2\x80\xAF\xC2\xBB pour en savoir plus.\n"},
+    {.name = "no_key_s_modulus",
+     .program = "casse",
+     .args = "--factor -n 7",
+     .english = "casse: n = 7 is prime: it is no product of two distinct primes, and no key has "
+                "it\n",
+     .french = "casse\xE2\x80\xAF: n = 7 est premier\xE2\x80\xAF: ce n'est pas le produit de "
+               "deux nombres premiers distincts, et aucune cl\xC3\xA9 ne l'a\n"},
     {.name = "partial_last_record",
      .program = "etape3",
      .args = "-n 10 -d 1 part.bin",

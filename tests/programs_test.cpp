@@ -320,6 +320,10 @@ const into_input_case into_input_cases[] = {
      .program = "chiffre",
      .args = "-n 3233 -e 17 < input 1<> input",
      .err = "chiffre: standard input: input file is output file\n"},
+    {.name = "casse_appending",
+     .program = "casse",
+     .args = "-n 3233 -e 17 input >> input",
+     .err = "casse: input: input file is output file\n"},
 };
 
 class output_into_the_input : public testing::TestWithParam<into_input_case> {};
