@@ -354,8 +354,6 @@ constexpr translation french[] = {
      "n = {0} = {1} n'est pas le produit de deux nombres premiers distincts, et aucune cl\xC3\xA9 ne l'a"},
     {"n = {0} and e = {1} give the bytes {2} and {3} the same record {4}: no text encrypted with them can be read back, so they are no public key",
      "n = {0} et e = {1} donnent aux octets {2} et {3} le m\xC3\xAAme enregistrement {4}\xE2\x80\xAF: aucun texte chiffr\xC3\xA9 avec eux ne peut \xC3\xAAtre relu, ce n'est donc pas une cl\xC3\xA9 publique"},
-    {"n = {0} is no product of two distinct primes, and no key has it: casse --factor -n {0} tells its factors",
-     "n = {0} n'est pas le produit de deux nombres premiers distincts, et aucune cl\xC3\xA9 ne l'a\xE2\x80\xAF: casse --factor -n {0} donne ses facteurs"},
     {"n = {0} is prime: it is no product of two distinct primes, and no key has it",
      "n = {0} est premier\xE2\x80\xAF: ce n'est pas le produit de deux nombres premiers distincts, et aucune cl\xC3\xA9 ne l'a"},
     {"nb differs",

@@ -5,6 +5,7 @@
 #include "attacks.hpp"
 #include "breaking.hpp"
 #include "calculmodulo.hpp"
+#include "found_key.hpp"
 #include "key_making.hpp"
 #include "layout.hpp"
 #include "messages.hpp"
@@ -19,55 +20,6 @@ namespace {
 
 std::string number(std::int64_t v) {
     return std::to_string(v);
-}
-
-// "3 × 3 × 5", the primes of a number that is no key's.
-std::string product(const std::vector<std::int64_t>& primes) {
-    std::string out;
-    for (const std::int64_t p : primes)
-        out += (out.empty() ? "" : " × ") + number(p);
-    return out;
-}
-
-// What factoring found, or why it is no key's modulus.
-struct found_key {
-    std::int64_t p, q, phi, lambda;
-    std::optional<std::int64_t> d;
-};
-
-outcome<found_key> key_of(const casse_settings& s, const factoring& f) {
-    const std::string n = number(s.n);
-    if (f.primes.size() < 2) {
-        return failure{exit_failure,
-                       s.n == 1 ? std::string(tr("n = 1 has no prime factor: it is no product of "
-                                                 "two distinct primes"))
-                                : fill(tr("n = {0} is prime: it is no product of two distinct "
-                                          "primes, and no key has it"),
-                                       {n})};
-    }
-    if (f.primes.size() > 2 || f.primes[0] == f.primes[1]) {
-        return failure{exit_failure,
-                       fill(tr("n = {0} = {1} is no product of two distinct primes, and no key "
-                               "has it"),
-                            {n, product(f.primes)})};
-    }
-    found_key k{.p = f.primes[0],
-                .q = f.primes[1],
-                .phi = (f.primes[0] - 1) * (f.primes[1] - 1),
-                .lambda = 0,
-                .d = std::nullopt};
-    k.lambda = k.phi / gcd(k.p - 1, k.q - 1);
-    if (s.e) {
-        k.d = inverse(*s.e % k.phi, k.phi);
-        if (!k.d) {
-            return failure{exit_usage,
-                           fill(tr("e = {0} has no inverse modulo phi(n) = {1}: both are "
-                                   "multiples of {2}, so no d undoes it and it is no public "
-                                   "exponent of n"),
-                                {number(*s.e), number(k.phi), number(gcd(*s.e, k.phi))})};
-        }
-    }
-    return k;
 }
 
 std::string settings_text(const casse_settings& s, const found_key& k) {
@@ -170,7 +122,7 @@ std::string explanation(const casse_settings& s, const factoring& f, const found
 
 result factor_modulus(const casse_settings& s) {
     const factoring f = factor(s.n);
-    const auto k = key_of(s, f);
+    const auto k = key_of(s.n, s.e, f);
     if (!k.ok()) return k.error();
     const std::string settings = settings_text(s, k.value());
     if (s.output) {
