@@ -230,7 +230,7 @@ const usage_case usage_cases[] = {
      "casse: the modulus n is missing: give -n MODULUS, or a line 'n = MODULUS' in etape3.conf "
      "(there is no such file here); n must be from 1 to 3037000500\n"},
     {"a_key_that_is_no_permutation", "-n 437 -e 2",
-     "casse: n = 437 and e = 2 give the bytes 0x01 and 0xD0 the same record 1: no text "
+     "casse: n = 437 and e = 2 give the bytes 0x02 and 0x15 the same record 4: no text "
      "encrypted with them can be read back, so they are no public key\n"},
     {"an_e_with_no_inverse", "--factor -n 3233 -e 3",
      "casse: e = 3 has no inverse modulo phi(n) = 3120: both are multiples of 3, so no d undoes "
