@@ -86,6 +86,19 @@ TEST(casse, leaves_out_the_records_of_no_byte_and_says_so_once) {
               "7342553 and e = 3715013, the first is record 6, c = 7342553; they were left out\n");
 }
 
+TEST(casse, says_when_it_reads_etape4_bin_while_records_wait_on_standard_input) {
+    scratch_directory dir;
+    write_exercise(dir, "Bravo");
+    write_file(dir.root() / "piped", read_file(dir.work() / "Etape4.bin"));
+    const auto got = dir.run("casse", "", dir.root() / "piped");
+    EXPECT_EQ(got.status, 0);
+    EXPECT_EQ(got.out, "Bravo");
+    EXPECT_EQ(got.err,
+              "casse: warning: standard input was not read, since casse reads Etape4.bin when no "
+              "file is named; give - to read standard input\n");
+    EXPECT_EQ(dir.run("casse", "-", dir.root() / "piped").err, "");
+}
+
 struct nothing_case {
     const char* name;
     std::string bytes;

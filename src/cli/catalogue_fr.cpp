@@ -432,6 +432,8 @@ constexpr translation french[] = {
      "l'entr\xC3\xA9" "e standard (-) ne peut \xC3\xAAtre qu'une seule des copies"},
     {"standard input cannot be both the settings file and the input: give the settings in a file",
      "l'entr\xC3\xA9" "e standard ne peut pas \xC3\xAAtre \xC3\xA0 la fois le fichier de r\xC3\xA9glages et l'entr\xC3\xA9" "e\xE2\x80\xAF: donnez les r\xC3\xA9glages dans un fichier"},
+    {"standard input was not read, since casse reads {0} when no file is named; give - to read standard input",
+     "l'entr\xC3\xA9" "e standard n'a pas \xC3\xA9t\xC3\xA9 lue, car casse lit {0} quand aucun fichier n'est nomm\xC3\xA9\xE2\x80\xAF; donnez - pour lire l'entr\xC3\xA9" "e standard"},
     {"standard input was not read, since etape3 decrypts {0} when no file is named; give - to decrypt standard input",
      "l'entr\xC3\xA9" "e standard n'a pas \xC3\xA9t\xC3\xA9 lue, car etape3 d\xC3\xA9" "chiffre {0} quand aucun fichier n'est nomm\xC3\xA9\xE2\x80\xAF; donnez - pour d\xC3\xA9" "chiffrer l'entr\xC3\xA9" "e standard"},
     {"standard output",
