@@ -141,6 +141,11 @@ TEST_P(audits, find_the_weakness_the_key_was_built_with) {
     EXPECT_EQ(a.small_d, c.small_d);
     EXPECT_EQ(a.close_primes, c.close_primes);
     EXPECT_EQ(a.plain_powers, c.plain_powers);
+    // Wiener's attack finds d exactly where d is below its bound.
+    EXPECT_EQ(a.wiener_found.has_value(), c.small_d);
+    if (a.wiener_found) {
+        EXPECT_EQ(a.wiener_found->second, d);
+    }
     std::vector<unsigned char> fixed;
     for (int m = 0; m < 256 && m < n; ++m) {
         std::string ignored;

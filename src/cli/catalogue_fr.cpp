@@ -264,6 +264,8 @@ constexpr translation french[] = {
      "d = {0} ne d\xC3\xA9" "fait pas e = {1}\xE2\x80\xAF: e * d mod lambda(n) = {2}, et non 1\xE2\x80\xAF; le d de la cl\xC3\xA9 est {3}"},
     {"d = {0} is above n^(1/4) / 3 = {1}, the bound below which Wiener's attack finds d from n and e alone.",
      "d = {0} d\xC3\xA9passe n^(1/4) / 3 = {1}, la borne sous laquelle l'attaque de Wiener trouve d \xC3\xA0 partir de n et e seuls."},
+    {"d = {0} is below n^(1/4) / 3 = {1}: Wiener's attack finds it from n and e alone, as the denominator of {2}/{3}, a convergent of the continued fraction of e / n, which gives phi(n) = (e * d - 1) / {2}.",
+     "d = {0} est inf\xC3\xA9rieur \xC3\xA0 n^(1/4) / 3 = {1}\xE2\x80\xAF: l'attaque de Wiener le trouve \xC3\xA0 partir de n et e seuls, comme d\xC3\xA9nominateur de {2}/{3}, une r\xC3\xA9" "duite de la fraction continue de e / n, qui donne phi(n) = (e * d - 1) / {2}."},
     {"d = {0} is below n^(1/4) / 3 = {1}: Wiener's attack finds so small a d from n and e alone, with the continued fraction of e / n.",
      "d = {0} est inf\xC3\xA9rieur \xC3\xA0 n^(1/4) / 3 = {1}\xE2\x80\xAF: l'attaque de Wiener trouve un d aussi petit \xC3\xA0 partir de n et e seuls, par la fraction continue de e / n."},
     {"d = {0}, and e * d mod phi(n) = {1}.",
