@@ -56,6 +56,9 @@ MODES = [
     ("cle_both_files", "cle", ["-p", "61", "-q", "53", "-e", "17", "-o", "k.conf", "--students", "s.conf"],
      {}, None, False),
     ("cle_random_primes", "cle", ["--bits", "23", "-o", "k.conf", "--students", "s.conf"], {}, None, False),
+    ("casse_public_key", "casse", ["--explain"], {"etape3.conf": KEY}, None, False),
+    ("casse_factor_new_file", "casse", ["--factor", "-o", "k.conf"], {"etape3.conf": KEY}, None, False),
+    ("casse_frequencies", "casse", ["--frequencies", "--language", "fr"], {}, None, False),
 ]
 
 LIES = {"link": "17", "rename": "4", "close": "4", "unlink": "5"}  # EEXIST, EINTR, EINTR, EIO
