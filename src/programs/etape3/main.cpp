@@ -143,19 +143,9 @@ result decrypt_file(const etape3_settings& settings) {
                  fill(tr("nothing was decrypted: {0} is empty"), {from.shown()}));
         }
     } else if (trailing > 0) {
-        warn(etape3_program.name,
-             fill(tr_plural("{0} ends with {1} byte that does not fill an 8-byte record; it was "
-                            "ignored",
-                            "{0} ends with {1} bytes that do not fill an 8-byte record; they were "
-                            "ignored",
-                            trailing),
-                  {from.shown(), std::to_string(trailing)}));
+        warn(etape3_program.name, ignored_trailing_bytes(from.shown(), trailing));
     }
-    // A writer that is still about to write is given a moment; an empty
-    // pipe, such as a test harness or an editor gives, draws nothing.
-    constexpr int writer_wait_ms = 50;
-    if (!settings.input && !settings.settings_from_standard_input &&
-        platform::holds_data(platform::standard_input, writer_wait_ms)) {
+    if (!settings.input && !settings.settings_from_standard_input && standard_input_waits()) {
         warn(etape3_program.name,
              fill(tr("standard input was not read, since etape3 decrypts {0} when no file is "
                      "named; give - to decrypt standard input"),
