@@ -104,21 +104,16 @@ std::string byte_shower::show_alone(unsigned char byte) {
     return byte < 0x80 ? ascii(byte) : hex(byte);
 }
 
-std::int64_t explainer::record(std::int64_t ciphertext, std::string& out) {
-    if (number_++ == 0) out.append(words_.header).append("\n");
-    out += '\n';
-    out += fill(words_.record, {std::to_string(number_), std::to_string(ciphertext),
-                                std::to_string(d_), binary(d_), std::to_string(n_)});
-    out += '\n';
+explained_record explainer::explain(std::int64_t ciphertext) {
+    explained_record r;
+    r.number = ++number_;
+    r.title = fill(words_.record, {std::to_string(r.number), std::to_string(ciphertext),
+                                   std::to_string(d_), binary(d_), std::to_string(n_)});
     // A ciphertext of the key is below n: its squares and products are then
     // powers of c modulo n. Any other is computed as it is, and wraps.
     const bool of_the_key = ciphertext >= 0 && ciphertext < n_;
-    if (!of_the_key) out.append("  ").append(words_.not_ciphertext).append("\n");
+    if (!of_the_key) r.note = words_.not_ciphertext;
 
-    struct step {
-        std::string bit, weight, d, nb, resultat;
-    };
-    std::vector<step> steps;
     std::int64_t nb_before = ciphertext, resultat_before = 1, d_before = d_;
     std::uint64_t read = 0;  // the value of the bits of d read so far
     int k = 0;               // the weight of the bit a step reads is 2^k
@@ -128,11 +123,11 @@ std::int64_t explainer::record(std::int64_t ciphertext, std::string& out) {
     const auto trace = [&](std::int64_t d, std::int64_t nb, std::int64_t resultat) {
         const bool multiplied = d_before % 2 == 1;
         if (multiplied) read |= std::uint64_t{1} << k;
-        step s{.bit = multiplied ? "1" : "0",
-               .weight = "2^" + std::to_string(k),
-               .d = std::to_string(d),
-               .nb = {},
-               .resultat = {}};
+        explained_step s{.bit = multiplied ? "1" : "0",
+                         .weight = "2^" + std::to_string(k),
+                         .d = std::to_string(d),
+                         .nb = {},
+                         .resultat = {}};
         const std::string made = multiplied ? std::to_string(resultat_before) + " * " +
                                                   std::to_string(nb_before) +
                                                   " mod n = " + std::to_string(resultat)
@@ -144,17 +139,39 @@ std::int64_t explainer::record(std::int64_t ciphertext, std::string& out) {
             s.nb = std::to_string(nb_before) + "^2 mod n = " + std::to_string(nb);
             s.resultat = made;
         }
-        steps.push_back(std::move(s));
+        r.steps.push_back(std::move(s));
         nb_before = nb, resultat_before = resultat, d_before = d, ++k;
     };
-    const std::int64_t m = calculmodulo(ciphertext, d_, modulus(n_), trace);
+    r.m = calculmodulo(ciphertext, d_, modulus(n_), trace);
     // The last square is made, as the trace shows it, but nothing reads it.
-    if (!steps.empty()) steps.back().nb = fill(words_.unused, {steps.back().nb});
+    if (!r.steps.empty()) r.steps.back().nb = fill(words_.unused, {r.steps.back().nb});
+
+    const auto low = static_cast<unsigned char>(r.m & 0xFF);
+    if (r.m >= 0 && r.m <= 255) {
+        r.plaintext = fill(words_.plaintext, {std::to_string(r.m), shower_.show(low)});
+    } else {
+        // A wrong key: its low byte is written, and is no part of a letter.
+        r.plaintext = fill(words_.not_byte, {std::to_string(r.m), shower_.show_alone(low)});
+    }
+    const auto multiplications = std::count_if(
+        r.steps.begin(), r.steps.end(), [](const explained_step& s) { return s.bit == "1"; });
+    r.cost = fill(words_.cost, {std::to_string(r.steps.size()), std::to_string(multiplications),
+                                std::to_string(d_ - 1)});
+    return r;
+}
+
+std::int64_t explainer::record(std::int64_t ciphertext, std::string& out) {
+    const explained_record r = explain(ciphertext);
+    if (r.number == first_) out.append(words_.header).append("\n");
+    out += '\n';
+    out += r.title;
+    out += '\n';
+    if (!r.note.empty()) out.append("  ").append(r.note).append("\n");
 
     std::size_t widths[] = {width(words_.step), width(words_.bit), width("2^k"),
                             width("d"),         width("nb"),       width("resultat")};
-    widths[0] = std::max(widths[0], std::to_string(steps.size()).size());
-    for (const step& s : steps) {
+    widths[0] = std::max(widths[0], std::to_string(r.steps.size()).size());
+    for (const explained_step& s : r.steps) {
         widths[2] = std::max(widths[2], width(s.weight));
         widths[3] = std::max(widths[3], width(s.d));
         widths[4] = std::max(widths[4], width(s.nb));
@@ -176,26 +193,13 @@ std::int64_t explainer::record(std::int64_t ciphertext, std::string& out) {
         out += "\n";
     };
     row(words_.step, words_.bit, "2^k", "d", "nb", "resultat");
-    for (std::size_t i = 0; i < steps.size(); ++i)
-        row(std::to_string(i + 1), steps[i].bit, steps[i].weight, steps[i].d, steps[i].nb,
-            steps[i].resultat);
-
-    const auto low = static_cast<unsigned char>(m & 0xFF);
-    out += "  ";
-    if (m >= 0 && m <= 255) {
-        out += fill(words_.plaintext, {std::to_string(m), shower_.show(low)});
-    } else {
-        // A wrong key: its low byte is written, and is no part of a letter.
-        out += fill(words_.not_byte, {std::to_string(m), shower_.show_alone(low)});
+    for (std::size_t i = 0; i < r.steps.size(); ++i) {
+        const explained_step& s = r.steps[i];
+        row(std::to_string(i + 1), s.bit, s.weight, s.d, s.nb, s.resultat);
     }
-    out += '\n';
-    const auto multiplications =
-        std::count_if(steps.begin(), steps.end(), [](const step& s) { return s.bit == "1"; });
-    out += "  ";
-    out += fill(words_.cost, {std::to_string(steps.size()), std::to_string(multiplications),
-                              std::to_string(d_ - 1)});
-    out += '\n';
-    return m;
+    out.append("  ").append(r.plaintext).append("\n");
+    out.append("  ").append(r.cost).append("\n");
+    return r.m;
 }
 
 }  // namespace etape3

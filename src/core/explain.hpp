@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "modulus.hpp"
 
@@ -50,21 +51,51 @@ class byte_shower {
     std::size_t have_ = 0, need_ = 0;  // bytes of the letter so far, and in all
 };
 
-// Explains records one after another, numbering them from 1.
+// One step of square-and-multiply as the explanation shows it: the bit of
+// d it reads, that bit's weight 2^k, and d, nb and resultat after it, with
+// the powers of c that nb and resultat hold.
+struct explained_step {
+    std::string bit, weight, d, nb, resultat;
+};
+
+// One record's explanation, as values that a text or a table lays out.
+struct explained_record {
+    std::uint64_t number = 0;  // from 1
+    std::string title;         // the record, c, d in binary, n
+    std::string note;          // why c is no ciphertext of the key; empty when it is one
+    std::vector<explained_step> steps;
+    std::string plaintext;  // m and its byte shown
+    std::string cost;       // the squarings and multiplications, beside d - 1
+    std::int64_t m = 0;
+};
+
+// Explains records one after another, numbering them from `first`.
 class explainer {
   public:
-    explainer(explain_words words, std::int64_t n, std::int64_t d, bool utf8)
-        : words_(std::move(words)), n_(n), d_(d), shower_(words_, utf8) {}
+    explainer(explain_words words, std::int64_t n, std::int64_t d, bool utf8,
+              std::uint64_t first = 1)
+        : words_(std::move(words)),
+          n_(n),
+          d_(d),
+          shower_(words_, utf8),
+          number_(first - 1),
+          first_(first) {}
 
-    // Appends the explanation of the next record to out, preceded by the
-    // header for the first; returns the record's plaintext.
+    // The explanation of the next record.
+    explained_record explain(std::int64_t ciphertext);
+
+    // Appends the explanation of the next record to out as text, preceded
+    // by the header for the first; returns the record's plaintext.
     std::int64_t record(std::int64_t ciphertext, std::string& out);
+
+    const explain_words& words() const { return words_; }
 
   private:
     explain_words words_;
     std::int64_t n_, d_;
     byte_shower shower_;
-    std::uint64_t number_ = 0;
+    std::uint64_t number_;
+    std::uint64_t first_;
 };
 
 }  // namespace etape3

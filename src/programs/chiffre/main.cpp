@@ -1,15 +1,14 @@
 // chiffre: encrypts standard input into Etape4.bin records, c = m^e mod n
 // for every byte m.
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <memory>
 #include <string>
 
-#include "calculmodulo.hpp"
 #include "chiffre_options.hpp"
 #include "console.hpp"
 #include "descriptors.hpp"
+#include "encryption.hpp"
 #include "files.hpp"
 #include "input_file.hpp"
 #include "messages.hpp"
@@ -21,18 +20,6 @@
 
 namespace etape3 {
 namespace {
-
-// A byte's record depends on nothing else: all 256 are computed once.
-using record_table = std::array<std::array<unsigned char, record_size>, 256>;
-
-record_table encrypted_bytes(std::int64_t n, std::int64_t e) {
-    record_table table{};
-    for (std::size_t m = 0; m < table.size(); ++m) {
-        const auto c = calculmodulo(static_cast<std::int64_t>(m), e, n, no_trace);
-        write_record(table[m].data(), c);
-    }
-    return table;
-}
 
 // Encrypts everything from `from` into out; the outcome of reading.
 result encrypt_into(const input_file& from, const record_table& table, output_buffer& out) {

@@ -15,6 +15,7 @@
 #include "messages.hpp"
 #include "record.hpp"
 #include "run.hpp"
+#include "warnings.hpp"
 #include "worksheet.hpp"
 
 namespace etape3 {
@@ -22,28 +23,6 @@ namespace {
 
 // The ciphertext file, unless an argument names another one.
 const std::string default_input = "Etape4.bin";
-
-// What the records said of the key: a wrong key, or records that it did
-// not encrypt.
-void warn_of(const record_findings& found, const key& k) {
-    const std::string records = std::to_string(found.records);
-    if (found.not_bytes > 0) {
-        warn(
-            etape3_program.name,
-            fill(tr("results that are not bytes (from 0 to 255): {0} of {1}, the first in record "
-                    "{2}; is d the private exponent of this n?"),
-                 {std::to_string(found.not_bytes), records, std::to_string(found.first_not_byte)}));
-    }
-    if (found.not_ciphertexts > 0) {
-        warn(etape3_program.name,
-             fill(tr("records that are not ciphertexts of this key (below 0, or not below n = "
-                     "{0}): {1} of {2}, the first is record {3}, c = {4}; they were decrypted as "
-                     "they are, without reduction"),
-                  {std::to_string(k.n().value()), std::to_string(found.not_ciphertexts), records,
-                   std::to_string(found.first_not_ciphertext),
-                   std::to_string(found.first_not_ciphertext_value)}));
-    }
-}
 
 // The smallest computation with a bit 0 between two 1s, before the
 // student meets 16 steps of 7-digit numbers.
@@ -118,33 +97,15 @@ result decrypt_file(const etape3_settings& settings) {
     // What was decrypted is written out before any read error is reported.
     if (auto written = finish_output(out); !written.ok()) return written;
     if (in.error() != 0) return system_failure(from.shown(), in.error());
-    if (source.looks_like_text()) {
-        // What the key would say of such records only hides the mistake.
-        warn(etape3_program.name,
-             fill(tr("{0} looks like text, not records of ciphertexts: encrypt it first with "
-                     "chiffre, then decrypt what chiffre writes"),
-                  {from.shown()}));
-    } else {
-        warn_of(found, settings.k);
-    }
-    const std::size_t trailing = in.trailing_bytes();
-    if (found.records == 0) {
-        // Whatever was given, the user expected something decrypted.
-        if (trailing > 0) {
-            warn(etape3_program.name,
-                 fill(tr_plural("nothing was decrypted: {0} holds {1} byte, less than one 8-byte "
-                                "record",
-                                "nothing was decrypted: {0} holds {1} bytes, less than one "
-                                "8-byte record",
-                                trailing),
-                      {from.shown(), std::to_string(trailing)}));
-        } else if (!is_standard_stream(settings.input.value_or(default_input))) {
-            warn(etape3_program.name,
-                 fill(tr("nothing was decrypted: {0} is empty"), {from.shown()}));
-        }
-    } else if (trailing > 0) {
-        warn(etape3_program.name, ignored_trailing_bytes(from.shown(), trailing));
-    }
+    const decryption_end end{
+        .found = found,
+        .k = settings.k,
+        .looks_like_text = source.looks_like_text(),
+        .trailing = in.trailing_bytes(),
+        .shown = from.shown(),
+        .is_stream = is_standard_stream(settings.input.value_or(default_input))};
+    for (const std::string& warning : decryption_warnings(end))
+        warn(etape3_program.name, warning);
     if (!settings.input && !settings.settings_from_standard_input && standard_input_waits()) {
         warn(etape3_program.name,
              fill(tr("standard input was not read, since etape3 decrypts {0} when no file is "

@@ -1,0 +1,94 @@
+// The page's long work, away from what the reader clicks and reads:
+// decrypting a file part by part with its progress, explaining a record,
+// encrypting, making a key and checking a copy.
+import { Programs } from "./module.js";
+
+const programs = await Programs.load();
+
+// Whole records a part: large enough that a part costs little beside its
+// records, small enough that the progress moves and the trace stays small.
+const partSize = 8 * 8192;
+const recordSize = 8;
+
+async function bytesOf(blob) {
+  return new Uint8Array(await blob.arrayBuffer());
+}
+
+// The trace as a file, the characters, and the warnings.
+async function decrypt({ file, name, n, d }, report) {
+  const run = programs.call("decryption_start", n, d);
+  if (run === 0) throw new Error("no usable key");
+  const m = programs.module;
+  const trace = [];
+  const text = [];
+  let traceSize = 0;
+  try {
+    for (let at = 0; at === 0 || at < file.size; at += partSize) {
+      const last = at + partSize >= file.size;
+      const part = await bytesOf(file.slice(at, Math.min(file.size, at + partSize)));
+      programs.call("decryption_feed", run, part, last ? 1 : 0);
+      const traced = programs.bytes(m._decryption_trace(run), m._decryption_trace_size(run));
+      trace.push(traced);
+      traceSize += traced.length;
+      text.push(programs.bytes(m._decryption_text(run), m._decryption_text_size(run)));
+      m._decryption_taken(run);
+      report({ progress: Math.min(file.size, at + partSize), total: file.size });
+    }
+    programs.call("decryption_end", run, name);
+    const end = programs.replyJson();
+    return {
+      records: end.records,
+      warnings: end.warnings,
+      trace: new Blob(trace, { type: "application/octet-stream" }),
+      traceSize,
+      text: new Blob(text, { type: "application/octet-stream" }),
+    };
+  } finally {
+    m._decryption_free(run);
+  }
+}
+
+// The records before it that may hold the start of a letter it ends.
+const letterBytesBefore = 3;
+
+async function explain({ file, n, d, number }) {
+  const first = Math.max(1, number - letterBytesBefore);
+  const records = await bytesOf(file.slice((first - 1) * recordSize, number * recordSize));
+  programs.call("explain_record", n, d, first, records);
+  return programs.replyJson();
+}
+
+function encrypt({ n, e, text }) {
+  programs.call("encrypt", n, e, text);
+  return { records: new Blob([programs.replyBytes()], { type: "application/octet-stream" }) };
+}
+
+function makeKey({ bits, e, lambda }) {
+  const status = programs.call("make_key", bits, e, lambda ? 1 : 0);
+  if (status !== 0) return { refused: programs.reply() };
+  return programs.replyJson();
+}
+
+async function checkCopy({ records, n, d, e, copy, name }) {
+  programs.call("check_copy_of", n, d, e, await bytesOf(records), await bytesOf(copy), name);
+  return programs.replyJson();
+}
+
+const work = { decrypt, explain, encrypt, makeKey, checkCopy };
+
+// One request at a time, in order: {id, what, french, ...}; answered with
+// {id, done} or {id, failed}, and {id, progress, total} on the way.
+let queue = Promise.resolve();
+self.onmessage = (event) => {
+  const { id, what, french, ...request } = event.data;
+  queue = queue.then(async () => {
+    try {
+      programs.useLanguage(french);
+      const done = await work[what](request, (step) => self.postMessage({ id, ...step }));
+      self.postMessage({ id, done });
+    } catch (error) {
+      self.postMessage({ id, failed: String(error) });
+    }
+  });
+};
+self.postMessage({ ready: true });
