@@ -7,7 +7,8 @@
                                           po/fr.po leaves a message untranslated or fuzzy
 
 The English texts in the sources are the message ids: xgettext finds them
-in tr("...") and translatable("..."). The programs carry the French
+in tr("...") and translatable("..."), and in the web page's scripts in
+tr("...") and trPlural("...", "...", count). The programs carry the French
 catalogue compiled in, so that they need no .mo file, no libintl and no
 generated locale: the same on Linux, in the static builds and on Windows.
 """
@@ -22,12 +23,12 @@ POT = os.path.join(ROOT, "po", "etape3.pot")
 PO = os.path.join(ROOT, "po", "fr.po")
 GENERATED = os.path.join(ROOT, "src", "cli", "catalogue_fr.cpp")
 
-def sources():
+def sources(endings=(".cpp", ".hpp")):
     files = []
     for top in ("src",):
         for directory, _, names in os.walk(os.path.join(ROOT, top)):
             files += [os.path.relpath(os.path.join(directory, n), ROOT)
-                      for n in names if n.endswith((".cpp", ".hpp"))]
+                      for n in names if n.endswith(endings)]
     return sorted(files)
 
 
@@ -43,6 +44,14 @@ def extracted():
              "--add-location=file", "--package-name=etape3",
              "--copyright-holder=the etape3 developers", "--msgid-bugs-address=", "-o",
              out] + sources(),
+            cwd=ROOT, check=True, stderr=subprocess.DEVNULL)
+        # The page's own words, joined to the programs'.
+        subprocess.run(
+            ["xgettext", "--language=JavaScript", "--from-code=UTF-8", "--keyword=tr",
+             "--keyword=trPlural:1,2", "--add-comments=TRANSLATORS:", "--sort-output",
+             "--add-location=file", "--join-existing", "--package-name=etape3",
+             "--copyright-holder=the etape3 developers", "--msgid-bugs-address=", "-o",
+             out] + sources((".js",)),
             cwd=ROOT, check=True, stderr=subprocess.DEVNULL)
         with open(out, encoding="utf-8") as f:
             text = f.read()

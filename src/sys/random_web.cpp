@@ -7,13 +7,16 @@
 namespace {
 
 // The browser's generator, which the Web Crypto API gives at most 65536
-// bytes a call; 0, or 1 where the page has none.
+// bytes a call; 0, or 1 where the page has none. JavaScript, which
+// clang-format would break.
+// clang-format off
 EM_JS(int, browser_random_bytes, (unsigned char* buffer, std::size_t size), {
-    if (typeof crypto == = "undefined" || !crypto.getRandomValues) return 1;
+    if (typeof crypto === "undefined" || !crypto.getRandomValues) return 1;
     for (let at = 0; at < size; at += 65536)
         crypto.getRandomValues(HEAPU8.subarray(buffer + at, buffer + Math.min(size, at + 65536)));
     return 0;
 });
+// clang-format on
 
 }  // namespace
 

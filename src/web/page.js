@@ -246,7 +246,7 @@ async function showDecrypted(done) {
   warnings.replaceChildren(
     ...done.warnings.map((text) => {
       const p = document.createElement("p");
-      p.textContent = fill(tr("warning: {0}"), [text]);
+      p.textContent = fill(tr("{0}: warning: {1}"), ["etape3", text]);
       return p;
     }));
   const decoder = new TextDecoder();
