@@ -5,9 +5,13 @@ import { Programs } from "./module.js";
 
 const programs = await Programs.load();
 
-// Whole records a part: large enough that a part costs little beside its
-// records, small enough that the progress moves and the trace stays small.
-const partSize = 8 * 8192;
+// The file is read a block at a time and decrypted a part at a time, in
+// whole records: a block is large enough that its read costs little beside
+// its records, a part small enough that the progress moves. Each part's
+// trace goes straight from the module's memory into a piece of the file
+// to download, the one copy that it takes.
+const blockSize = 2048 * 1024;
+const partSize = 256 * 1024;
 const recordSize = 8;
 
 async function bytesOf(blob) {
@@ -23,16 +27,19 @@ async function decrypt({ file, name, n, d }, report) {
   const text = [];
   let traceSize = 0;
   try {
-    for (let at = 0; at === 0 || at < file.size; at += partSize) {
-      const last = at + partSize >= file.size;
-      const part = await bytesOf(file.slice(at, Math.min(file.size, at + partSize)));
-      programs.call("decryption_feed", run, part, last ? 1 : 0);
-      const traced = programs.bytes(m._decryption_trace(run), m._decryption_trace_size(run));
-      trace.push(traced);
-      traceSize += traced.length;
-      text.push(programs.bytes(m._decryption_text(run), m._decryption_text_size(run)));
-      m._decryption_taken(run);
-      report({ progress: Math.min(file.size, at + partSize), total: file.size });
+    for (let block = 0; block === 0 || block < file.size; block += blockSize) {
+      const bytes = await bytesOf(file.slice(block, Math.min(file.size, block + blockSize)));
+      for (let at = 0; at === 0 || at < bytes.length; at += partSize) {
+        const last = block + at + partSize >= file.size;
+        programs.call("decryption_feed", run, bytes.subarray(at, at + partSize), last ? 1 : 0);
+        const traced = m._decryption_trace(run);
+        const traceBytes = m.HEAPU8.subarray(traced, traced + m._decryption_trace_size(run));
+        trace.push(new Blob([traceBytes]));
+        traceSize += traceBytes.length;
+        text.push(programs.bytes(m._decryption_text(run), m._decryption_text_size(run)));
+        m._decryption_taken(run);
+        report({ progress: Math.min(file.size, block + at + partSize), total: file.size });
+      }
     }
     programs.call("decryption_end", run, name);
     const end = programs.replyJson();
