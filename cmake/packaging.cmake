@@ -66,6 +66,10 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides
         DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME etape3)
 install(FILES ${PROJECT_SOURCE_DIR}/example/Etape4.bin ${PROJECT_SOURCE_DIR}/example/etape3.conf
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+if(ETAPE3_WEB)
+  install(DIRECTORY ${ETAPE3_WEB_FOLDER}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/etape3/web
+          FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+endif()
 
 set(CPACK_PACKAGE_NAME etape3)
 set(CPACK_PACKAGE_VENDOR "The etape3 developers")
