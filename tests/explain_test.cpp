@@ -68,6 +68,29 @@ TEST(explainer, builds_d_from_its_bits_read_from_the_right) {
         EXPECT_NE(out.find(exponent), std::string::npos) << exponent << " in\n" << out;
 }
 
+// A record explained on its own, as a page shows one at a time: numbered
+// from the first record given, with its values apart, which the text lays
+// out; the header comes before the first of them.
+TEST(explainer, explains_from_any_record_number_with_the_values_that_its_text_lays_out) {
+    etape3::explainer values(words(), 100, 5, true, 41);
+    const etape3::explained_record r = values.explain(3);
+    EXPECT_EQ(r.number, 41u);
+    EXPECT_EQ(r.title, "Record 41: c = 3, d = 5 = 101, n = 100");
+    EXPECT_EQ(r.note, "");
+    ASSERT_EQ(r.steps.size(), 3u);
+    EXPECT_EQ(r.steps[1].bit, "0");
+    EXPECT_EQ(r.steps[1].resultat, "c^1 = 3 (unchanged)");
+    EXPECT_EQ(r.steps[2].nb, "c^8 = 61 (unused)");
+    EXPECT_EQ(r.plaintext, "m = 43: '+'");
+    EXPECT_EQ(r.cost, "3 squarings, 2 multiplications, d - 1 = 4");
+    EXPECT_EQ(r.m, 43);
+
+    etape3::explainer text(words(), 100, 5, true, 41);
+    std::string out;
+    text.record(3, out);
+    EXPECT_TRUE(out.starts_with("HEADER\n\nRecord 41: c = 3,")) << out;
+}
+
 // d's digits read from the highest: 6 is 110, which reads 011 backwards.
 TEST(explainer, writes_d_in_binary_from_its_highest_bit) {
     for (const auto& [d, binary] :

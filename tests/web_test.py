@@ -370,6 +370,29 @@ def every_control_is_reached_and_used_with_the_keyboard_alone(page, work):
     page.until(lambda: page.text("explain-title").startswith("Record 2:"), "record 2")
 
 
+def the_page_fits_a_phones_width_and_prints_its_results(page, work):
+    page.driver.set_window_size(360, 800)
+    try:
+        page.until(lambda: page.driver.execute_script("return window.innerWidth") <= 360, "the phone's width")
+        wider = page.driver.execute_script("""
+            return [...document.querySelectorAll('body *')].filter(e => e.offsetParent !== null &&
+                !e.closest('pre, .table-box') && e.getBoundingClientRect().right > window.innerWidth + 1)
+              .map(e => e.id || e.tagName);""")
+        check(not wider, f"wider than the phone: {wider}")
+        check(page.driver.execute_script("return document.documentElement.scrollWidth <= window.innerWidth"),
+              "the page scrolls sideways on a phone")
+    finally:
+        page.driver.set_window_size(1000, 900)
+    page.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": "print"})
+    try:
+        shown = lambda id: page.driver.execute_script(
+            "return getComputedStyle(document.getElementById(arguments[0])).display !== 'none'", id)
+        check(not shown("decrypt-form") and not shown("language"), "the controls are printed")
+        check(shown("decrypt-result") and shown("explain-table"), "the results are not printed")
+    finally:
+        page.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": ""})
+
+
 def the_page_is_french_for_a_french_browser_and_its_switch_turns_it_to_english(page, work):
     french = Browser(work, "fr-FR")
     try:
@@ -388,6 +411,8 @@ def the_page_is_french_for_a_french_browser_and_its_switch_turns_it_to_english(p
         french.click("language")
         check(french.text("decrypt-title") == "Decrypt", french.text("decrypt-title"))
         french.until(lambda: french.text("explain-title").startswith("Record 1:"), "the explanation in English")
+        english = run("etape3", "-d", "40971", cwd=work).stderr.decode().splitlines()
+        french.until(lambda: french.warnings() == english, "the warnings in English")
         french.click("language")
         check(french.text("decrypt-title") == "Déchiffrer", "the switch does not come back to French")
         french.driver.save_screenshot(os.path.join(work, "french.png"))
@@ -411,19 +436,28 @@ def nothing_is_fetched_from_outside_the_page(page, work):
 
 
 CASES = [
-    the_example_decrypts_to_its_sentence,
-    the_downloaded_trace_is_byte_for_byte_etape3s,
-    one_record_is_explained_as_a_table_and_the_buttons_move_between_records,
-    a_wrong_key_gives_etape3s_warning,
-    a_key_the_program_refuses_is_refused_with_its_reason,
-    a_file_of_seven_bytes_decrypts_nothing_and_says_so,
-    a_file_of_a_megabyte_shows_its_progress_and_decrypts_whole,
-    encrypting_gives_chiffres_records,
-    a_key_is_made_with_both_settings_files,
-    a_copy_is_checked_as_corrige_checks_it,
-    every_control_is_reached_and_used_with_the_keyboard_alone,
-    the_page_is_french_for_a_french_browser_and_its_switch_turns_it_to_english,
-    nothing_is_fetched_from_outside_the_page,
+    ("the example decrypts to its sentence", the_example_decrypts_to_its_sentence),
+    ("the downloaded trace is byte for byte etape3's, and so is the text",
+     the_downloaded_trace_is_byte_for_byte_etape3s),
+    ("one record is explained as a table, and the buttons move between records",
+     one_record_is_explained_as_a_table_and_the_buttons_move_between_records),
+    ("a wrong key gives etape3's warning", a_wrong_key_gives_etape3s_warning),
+    ("a key that etape3 refuses is refused with its reason",
+     a_key_the_program_refuses_is_refused_with_its_reason),
+    ("a file of 7 bytes decrypts nothing and says so", a_file_of_seven_bytes_decrypts_nothing_and_says_so),
+    ("a file of a megabyte shows its progress and decrypts whole",
+     a_file_of_a_megabyte_shows_its_progress_and_decrypts_whole),
+    ("encrypting gives chiffre's records", encrypting_gives_chiffres_records),
+    ("a key is made with both settings files, and a size cle refuses is refused",
+     a_key_is_made_with_both_settings_files),
+    ("a right copy and a wrong one are checked as corrige checks them", a_copy_is_checked_as_corrige_checks_it),
+    ("every control is reached and used with the keyboard alone",
+     every_control_is_reached_and_used_with_the_keyboard_alone),
+    ("the page fits a phone's width, and prints its results without its controls",
+     the_page_fits_a_phones_width_and_prints_its_results),
+    ("the page is French for a French browser, and its switch turns it to English and back",
+     the_page_is_french_for_a_french_browser_and_its_switch_turns_it_to_english),
+    ("nothing is fetched from outside the page", nothing_is_fetched_from_outside_the_page),
 ]
 
 
@@ -437,14 +471,13 @@ def main():
         proxy = serve(Elsewhere)
         try:
             page = Browser(work, "en-US")
-        except WebDriverException as cannot:
+        except (WebDriverException, OSError) as cannot:
             reason = str(cannot).strip().splitlines()[0] if str(cannot).strip() else type(cannot).__name__
             print(f"web page tests: skipped, no browser can start here ({reason})")
             return 0
         failed = 0
         try:
-            for case in CASES:
-                name = case.__name__.replace("_", " ")
+            for name, case in CASES:
                 try:
                     case(page, work)
                     print(f"ok    {name}")

@@ -239,16 +239,19 @@ $("decrypt-form").addEventListener("submit", async (event) => {
   }
 });
 
-async function showDecrypted(done) {
-  const records = done.records;
+function showOutcome(records, warnings) {
   setStatus("decrypt-status", fill(trPlural("{0} record decrypted.", "{0} records decrypted.", records), [records]));
-  const warnings = $("decrypt-warnings");
-  warnings.replaceChildren(
-    ...done.warnings.map((text) => {
+  $("decrypt-warnings").replaceChildren(
+    ...warnings.map((text) => {
       const p = document.createElement("p");
       p.textContent = fill(tr("{0}: warning: {1}"), ["etape3", text]);
       return p;
     }));
+}
+
+async function showDecrypted(done) {
+  const records = done.records;
+  showOutcome(records, done.warnings);
   const decoder = new TextDecoder();
   $("decrypt-text").textContent = decoder.decode(await done.text.arrayBuffer());
   const shown = decoder.decode(await done.trace.slice(0, traceShownMax).arrayBuffer());
@@ -315,8 +318,10 @@ $("explain-next").addEventListener("click", () => {
   explain();
 });
 $("explain-number").addEventListener("change", explain);
-refreshers.push(() => {
-  if (decrypted) explain();
+refreshers.push(async () => {
+  if (!decrypted) return;
+  showOutcome(decrypted.records, await ask("warnings", { name: decrypted.file.name }));
+  await explain();
 });
 
 // Encrypt.

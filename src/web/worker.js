@@ -18,11 +18,16 @@ async function bytesOf(blob) {
   return new Uint8Array(await blob.arrayBuffer());
 }
 
+// The last decryption, kept for its warnings in another language.
+let lastRun = 0;
+
 // The trace as a file, the characters, and the warnings.
 async function decrypt({ file, name, n, d }, report) {
+  const m = programs.module;
+  if (lastRun !== 0) m._decryption_free(lastRun);
+  lastRun = 0;
   const run = programs.call("decryption_start", n, d);
   if (run === 0) throw new Error("no usable key");
-  const m = programs.module;
   const trace = [];
   const text = [];
   let traceSize = 0;
@@ -43,6 +48,7 @@ async function decrypt({ file, name, n, d }, report) {
     }
     programs.call("decryption_end", run, name);
     const end = programs.replyJson();
+    lastRun = run;
     return {
       records: end.records,
       warnings: end.warnings,
@@ -51,8 +57,15 @@ async function decrypt({ file, name, n, d }, report) {
       text: new Blob(text, { type: "application/octet-stream" }),
     };
   } finally {
-    m._decryption_free(run);
+    if (lastRun !== run) m._decryption_free(run);
   }
+}
+
+// The last decryption's warnings, in the language of the request.
+function warnings({ name }) {
+  if (lastRun === 0) return [];
+  programs.call("decryption_end", lastRun, name);
+  return programs.replyJson().warnings;
 }
 
 // The records before it that may hold the start of a letter it ends.
@@ -81,7 +94,7 @@ async function checkCopy({ records, n, d, e, copy, name }) {
   return programs.replyJson();
 }
 
-const work = { decrypt, explain, encrypt, makeKey, checkCopy };
+const work = { decrypt, warnings, explain, encrypt, makeKey, checkCopy };
 
 // One request at a time, in order: {id, what, french, ...}; answered with
 // {id, done} or {id, failed}, and {id, progress, total} on the way.
