@@ -278,7 +278,7 @@ def a_file_of_a_megabyte_shows_its_progress_and_decrypts_whole(page, work):
     page.decrypt()
     seen = page.driver.execute_script("clearInterval(window.watch); return window.seen")
     check(any(0 < v < 1 for v in seen), f"no progress between 0 and 1 was shown: {sorted(set(seen))[:10]}")
-    check(page.element("decrypt-progress-box").get_attribute("hidden") is not None, "the bar stays")
+    check(not page.element("decrypt-progress-box").is_displayed(), "the bar stays once it is done")
     check(page.text("decrypt-status") == "131,072 records decrypted." or
           page.text("decrypt-status") == "131072 records decrypted.", page.text("decrypt-status"))
     expected = run("etape3", "mega.bin", cwd=work).stdout
