@@ -114,6 +114,19 @@ outcome<values> values_of(const program_spec& program, const given_fields& given
     return configure(program, typed, file, given.file_name);
 }
 
+// The program's settings from its values, with the values, for what the
+// settings leave out; or the failure that refuses the one or the other.
+template <class Settings>
+outcome<std::pair<values, Settings>> settings_of(const program_spec& program,
+                                                 outcome<Settings> (*make)(const values&),
+                                                 const given_fields& given) {
+    auto all = values_of(program, given);
+    if (!all.ok()) return all.error();
+    auto settings = make(all.value());
+    if (!settings.ok()) return settings.error();
+    return std::pair{std::move(all.value()), std::move(settings.value())};
+}
+
 given_fields fields_of(std::initializer_list<std::pair<std::string_view, const char*>> fields,
                        const char* file, std::size_t file_size, const char* file_name) {
     given_fields given;
@@ -251,13 +264,12 @@ EMSCRIPTEN_KEEPALIVE int translate_plural(const char* singular, const char* plur
 // refuses it.
 EMSCRIPTEN_KEEPALIVE int decryption_key(const char* n, const char* d, const char* file,
                                         std::size_t file_size, const char* file_name) {
-    const auto all =
-        values_of(etape3_program, fields_of({{"n", n}, {"d", d}}, file, file_size, file_name));
-    if (!all.ok()) return answer_with(all.error().message, not_done);
-    const auto settings = etape3_settings_of(all.value());
-    if (!settings.ok()) return answer_with(settings.error().message, not_done);
-    const key& k = settings.value().k;
-    const std::optional<std::int64_t> e = all.value().integer(*option_named(etape3_program, "e"));
+    const auto given = settings_of(etape3_program, etape3_settings_of,
+                                   fields_of({{"n", n}, {"d", d}}, file, file_size, file_name));
+    if (!given.ok()) return answer_with(given.error().message, not_done);
+    const auto& [all, settings] = given.value();
+    const key& k = settings.k;
+    const std::optional<std::int64_t> e = all.integer(*option_named(etape3_program, "e"));
     json_object found;
     found.text("n", std::to_string(k.n().value())).text("d", std::to_string(k.d()));
     if (e) found.text("e", std::to_string(*e));
@@ -323,14 +335,13 @@ EMSCRIPTEN_KEEPALIVE int explain_record(const char* n, const char* d, double fir
 // settings file: {"n": ..., "e": ...}, or the message that refuses it.
 EMSCRIPTEN_KEEPALIVE int encryption_key(const char* n, const char* e, const char* file,
                                         std::size_t file_size, const char* file_name) {
-    const auto all =
-        values_of(chiffre_program, fields_of({{"n", n}, {"e", e}}, file, file_size, file_name));
-    if (!all.ok()) return answer_with(all.error().message, not_done);
-    const auto settings = chiffre_settings_of(all.value());
-    if (!settings.ok()) return answer_with(settings.error().message, not_done);
+    const auto given = settings_of(chiffre_program, chiffre_settings_of,
+                                   fields_of({{"n", n}, {"e", e}}, file, file_size, file_name));
+    if (!given.ok()) return answer_with(given.error().message, not_done);
+    const chiffre_settings& settings = given.value().second;
     return answer_with(json_object()
-                           .text("n", std::to_string(settings.value().n))
-                           .text("e", std::to_string(settings.value().e))
+                           .text("n", std::to_string(settings.n))
+                           .text("e", std::to_string(settings.e))
                            .str());
 }
 
@@ -353,14 +364,14 @@ EMSCRIPTEN_KEEPALIVE int encrypt(const char* n, const char* e, const unsigned ch
 // (empty for cle's defaults), the inverse modulo lambda(n) when lambda is
 // 1: {"p": ..., ..., "teacher": its settings file, "students": theirs}.
 EMSCRIPTEN_KEEPALIVE int make_key(const char* bits, const char* e, int lambda) {
-    const auto all = values_of(cle_program, fields_of({{"bits", bits}, {"e", e}}, nullptr, 0, ""));
-    if (!all.ok()) return answer_with(all.error().message, not_done);
-    const auto settings = cle_settings_of(all.value());
-    if (!settings.ok()) return answer_with(settings.error().message, not_done);
+    const auto given = settings_of(cle_program, cle_settings_of,
+                                   fields_of({{"bits", bits}, {"e", e}}, nullptr, 0, ""));
+    if (!given.ok()) return answer_with(given.error().message, not_done);
+    const cle_settings& settings = given.value().second;
     const private_modulo modulo = lambda ? private_modulo::lambda : private_modulo::phi;
     system_random random;
     const key_made made = random_key(
-        static_cast<int>(settings.value().bits.value_or(random_bits_default)), settings.value().e,
+        static_cast<int>(settings.bits.value_or(random_bits_default)), settings.e,
         [&random](std::uint64_t bound) { return random(bound); }, modulo);
     if (!made.ok())
         return answer_with(etape3::refused(made.error(), random.error()).message, not_done);
