@@ -18,17 +18,18 @@ if(ETAPE3_WEB)
 endif()
 if(ETAPE3_EMCMAKE)
   cmake_host_system_information(RESULT web_jobs QUERY NUMBER_OF_LOGICAL_CORES)
+  # A make of its own, with its own jobs, away from a calling make's; and
   # Emscripten's tools run on node.js, which finds Debian's JavaScript
   # modules only there when it is not Debian's own.
-  set(web_environment NODE_PATH=/usr/share/nodejs)
+  set(web_environment --unset=MAKEFLAGS --unset=MAKELEVEL --unset=MFLAGS NODE_PATH=/usr/share/nodejs)
   add_custom_target(web ${web_in_all}
     COMMAND ${CMAKE_COMMAND} -E env ${web_environment}
             ${ETAPE3_EMCMAKE} ${CMAKE_COMMAND} -S ${CMAKE_SOURCE_DIR}/src/web -B ${web_build}
-            -DETAPE3_WEB_OUTPUT=${ETAPE3_WEB_FOLDER} > ${web_build}.log
+            -DETAPE3_WEB_OUTPUT=${ETAPE3_WEB_FOLDER} > ${web_build}.log 2>&1
     COMMAND ${CMAKE_COMMAND} -E env ${web_environment} ${CMAKE_COMMAND} --build ${web_build}
             -j ${web_jobs}
-    # The folder as one file, named for its version, with the times of the
-    # sources, so that the same sources give the same archive.
+    # The folder as one file, named for its version, every file with the
+    # same fixed time, so that the same sources give the same archive.
     COMMAND ${CMAKE_COMMAND} -E chdir ${CMAKE_BINARY_DIR} ${CMAKE_COMMAND} -E tar cf ${web_zip}
             --format=zip --mtime=2026-01-01 web
     COMMENT "Building the web page into ${ETAPE3_WEB_FOLDER}"

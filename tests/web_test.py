@@ -65,8 +65,13 @@ class Elsewhere(http.server.BaseHTTPRequestHandler):
     do_GET = do_POST = do_HEAD = do_CONNECT = do_PUT = refuse
 
 
+class Server(http.server.ThreadingHTTPServer):
+    def handle_error(self, request, client_address):
+        pass  # a browser that drops a connection it no longer needs
+
+
 def serve(handler, **options):
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(handler, **options))
+    server = Server(("127.0.0.1", 0), functools.partial(handler, **options))
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
 
@@ -335,6 +340,23 @@ def a_copy_is_checked_as_corrige_checks_it(page, work):
         check(("differs" not in page.text("check-status")) == correct, page.text("check-status"))
 
 
+def files_dropped_on_a_section_go_where_their_names_say(page, work):
+    page.open()
+    with open(os.path.join(work, "etape3.conf")) as f:
+        settings = f.read()
+    page.driver.execute_script("""
+        const [settings] = arguments;
+        const drop = new DataTransfer();
+        drop.items.add(new File([settings], 'cle.conf'));
+        drop.items.add(new File([new Uint8Array(16)], 'devoir.bin'));
+        document.getElementById('decrypt').dispatchEvent(
+            new DragEvent('drop', { dataTransfer: drop, bubbles: true, cancelable: true }));""", settings)
+    check(page.text("decrypt-settings-name") == "cle.conf", page.text("decrypt-settings-name"))
+    check(page.text("decrypt-file-name") == "devoir.bin", page.text("decrypt-file-name"))
+    page.decrypt()
+    check(page.text("decrypt-status") == "2 records decrypted.", page.text("decrypt-status"))
+
+
 def every_control_is_reached_and_used_with_the_keyboard_alone(page, work):
     page.open()
     body = page.driver.find_element(By.TAG_NAME, "body")
@@ -451,6 +473,7 @@ CASES = [
     ("a key is made with both settings files, and a size cle refuses is refused",
      a_key_is_made_with_both_settings_files),
     ("a right copy and a wrong one are checked as corrige checks them", a_copy_is_checked_as_corrige_checks_it),
+    ("files dropped on a section go where their names say", files_dropped_on_a_section_go_where_their_names_say),
     ("every control is reached and used with the keyboard alone",
      every_control_is_reached_and_used_with_the_keyboard_alone),
     ("the page fits a phone's width, and prints its results without its controls",
