@@ -442,10 +442,21 @@ def the_page_is_french_for_a_french_browser_and_its_switch_turns_it_to_english(p
         french.quit()
 
 
+def a_page_opened_as_a_file_says_to_serve_its_folder(page, work):
+    page.driver.get("file://" + os.path.join(WEB, "index.html"))
+    time.sleep(1)
+    starting = page.element("starting")
+    check(starting.is_displayed() and "serve its folder with a web server" in starting.text, starting.text)
+    page.open()
+    check(not page.driver.find_elements(By.ID, "starting"), "a page that started still says how to start it")
+
+
 def nothing_is_fetched_from_outside_the_page(page, work):
     origin = f"http://127.0.0.1:{server.server_port}/"
-    # chrome:// is the browser's own interface, data: its blank first page.
-    outside = [u for u in page.requested() if not u.startswith((origin, "blob:", "data:", "chrome:"))]
+    # chrome:// is the browser's own interface, data: its blank first page,
+    # and the folder itself was opened as a file once.
+    ours = (origin, "blob:", "data:", "chrome:", "file://" + WEB + "/")
+    outside = [u for u in page.requested() if not u.startswith(ours)]
     check(not outside, f"requested from outside: {outside}")
     # The browser's own services, which it asks whatever page is open.
     browser_own = ("start.duckduckgo.com", "accounts.google.com", "update.googleapis.com")
@@ -480,6 +491,7 @@ CASES = [
      the_page_fits_a_phones_width_and_prints_its_results),
     ("the page is French for a French browser, and its switch turns it to English and back",
      the_page_is_french_for_a_french_browser_and_its_switch_turns_it_to_english),
+    ("a page opened as a file says to serve its folder", a_page_opened_as_a_file_says_to_serve_its_folder),
     ("nothing is fetched from outside the page", nothing_is_fetched_from_outside_the_page),
 ]
 

@@ -3,7 +3,12 @@
 // worker and in the module.
 import { Programs, fill } from "./module.js";
 
-const programs = await Programs.load();
+// Until the module runs, the page says how to make it start, in both
+// languages, as nothing else of it can be said yet; a failure adds why.
+const programs = await Programs.load().catch((error) => {
+  document.getElementById("starting").append(` (${error})`);
+  throw error;
+});
 const tr = (english) => programs.tr(english);
 const trPlural = (singular, plural, count) => programs.trPlural(singular, plural, count);
 
@@ -151,6 +156,8 @@ class FileChoice {
   }
 
   take(file) {
+    // The input shows no file that it did not choose itself.
+    if (file !== this.input.files[0]) this.input.value = "";
     this.file = file;
     this.shown.textContent = file ? file.name : "";
   }
@@ -422,4 +429,5 @@ $("language").addEventListener("click", () => {
 
 french = prefersFrench();
 showWords();
+document.getElementById("starting").remove();
 document.body.classList.add("ready");
