@@ -28,8 +28,8 @@ if(ETAPE3_EMCMAKE)
             -DETAPE3_WEB_OUTPUT=${ETAPE3_WEB_FOLDER} > ${web_build}.log 2>&1
     COMMAND ${CMAKE_COMMAND} -E env ${web_environment} ${CMAKE_COMMAND} --build ${web_build}
             -j ${web_jobs}
-    # The folder as one file, named for its version, every file with the
-    # same fixed time, so that the same sources give the same archive.
+    # The folder as one file, named for its version, for any static host;
+    # its files all bear one fixed time rather than the build's.
     COMMAND ${CMAKE_COMMAND} -E chdir ${CMAKE_BINARY_DIR} ${CMAKE_COMMAND} -E tar cf ${web_zip}
             --format=zip --mtime=2026-01-01 web
     COMMENT "Building the web page into ${ETAPE3_WEB_FOLDER}"
