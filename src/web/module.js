@@ -72,6 +72,11 @@ export class Programs {
   }
 }
 
+// The bytes of a file or a part of it; none for no file.
+export async function bytesOf(blob) {
+  return blob ? new Uint8Array(await blob.arrayBuffer()) : new Uint8Array();
+}
+
 // A pattern's {0}, {1}, ... replaced by values, as the programs fill theirs.
 export function fill(pattern, values) {
   return pattern.replace(/\{(\d+)\}/g, (whole, i) => (i < values.length ? String(values[i]) : whole));

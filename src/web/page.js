@@ -1,7 +1,7 @@
 // The page: its words in the reader's language, its forms, and what the
 // worker sends back, shown. The work itself is the programs', in the
 // worker and in the module.
-import { Programs, fill } from "./module.js";
+import { Programs, bytesOf, fill } from "./module.js";
 
 // Until the module runs, the page says how to make it start, in both
 // languages, as nothing else of it can be said yet; a failure adds why.
@@ -142,10 +142,6 @@ async function ask(what, request, onProgress) {
   });
 }
 
-async function bytesOf(file) {
-  return file ? new Uint8Array(await file.arrayBuffer()) : new Uint8Array();
-}
-
 // The files a form has: chosen with its input, dropped on it, or the example.
 class FileChoice {
   constructor(input, shown) {
@@ -264,8 +260,8 @@ async function showDecrypted(done) {
   const shown = decoder.decode(await done.trace.slice(0, traceShownMax).arrayBuffer());
   $("decrypt-trace").textContent = shown;
   $("decrypt-trace-note").textContent =
-    done.traceSize > traceShownMax
-      ? fill(tr("The beginning of the trace; all of it, {0} bytes, is in the file to download."), [done.traceSize])
+    done.trace.size > traceShownMax
+      ? fill(tr("The beginning of the trace; all of it, {0} bytes, is in the file to download."), [done.trace.size])
       : "";
   download($("decrypt-text-download"), done.text, tr("text.txt"));
   download($("decrypt-trace-download"), done.trace, tr("trace.txt"));

@@ -191,11 +191,17 @@ class decryption {
     std::size_t trailing_ = 0;
 };
 
+// An integer that the page passes as text, which it has checked.
+std::optional<std::int64_t> integer_of(const char* text) {
+    std::int64_t value = 0;
+    if (text == nullptr || parse_integer(text, value) != integer_syntax::ok) return std::nullopt;
+    return value;
+}
+
 std::optional<key> key_from_text(const char* n, const char* d) {
-    std::int64_t modulus = 0, exponent = 0;
-    if (parse_integer(n, modulus) != integer_syntax::ok) return std::nullopt;
-    if (parse_integer(d, exponent) != integer_syntax::ok) return std::nullopt;
-    return key::from(modulus, exponent);
+    const auto modulus = integer_of(n), exponent = integer_of(d);
+    if (!modulus || !exponent) return std::nullopt;
+    return key::from(*modulus, *exponent);
 }
 
 std::string step_json(const explained_step& s) {
@@ -348,12 +354,9 @@ EMSCRIPTEN_KEEPALIVE int encryption_key(const char* n, const char* e, const char
 // The records of text under n and e, which encryption_key has accepted.
 EMSCRIPTEN_KEEPALIVE int encrypt(const char* n, const char* e, const unsigned char* text,
                                  std::size_t size) {
-    std::int64_t modulus = 0, exponent = 0;
-    if (parse_integer(n, modulus) != integer_syntax::ok ||
-        parse_integer(e, exponent) != integer_syntax::ok || modulus < 1) {
-        return answer_with({}, not_done);
-    }
-    const record_table table = encrypted_bytes(modulus, exponent);
+    const auto modulus = integer_of(n), exponent = integer_of(e);
+    if (!modulus || !exponent || *modulus < 1) return answer_with({}, not_done);
+    const record_table table = encrypted_bytes(*modulus, *exponent);
     std::string records(size * record_size, '\0');
     for (std::size_t i = 0; i < size; ++i)
         std::copy(table[text[i]].begin(), table[text[i]].end(), &records[i * record_size]);
@@ -397,9 +400,7 @@ EMSCRIPTEN_KEEPALIVE int check_copy_of(const char* n, const char* d, const char*
                                        const char* copy_name) {
     const auto k = key_from_text(n, d);
     if (!k) return answer_with({}, not_done);
-    std::optional<std::int64_t> public_exponent;
-    std::int64_t value = 0;
-    if (e != nullptr && parse_integer(e, value) == integer_syntax::ok) public_exponent = value;
+    const std::optional<std::int64_t> public_exponent = integer_of(e);
     memory_source input(bytes_of(records, records_size));
     memory_source received(bytes_of(copy, copy_size));
     const copy_check checked = check_copy(input, *k, received);

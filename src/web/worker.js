@@ -1,7 +1,7 @@
 // The page's long work, away from what the reader clicks and reads:
 // decrypting a file part by part with its progress, explaining a record,
 // encrypting, making a key and checking a copy.
-import { Programs } from "./module.js";
+import { Programs, bytesOf } from "./module.js";
 
 const programs = await Programs.load();
 
@@ -13,10 +13,6 @@ const programs = await Programs.load();
 const blockSize = 2048 * 1024;
 const partSize = 256 * 1024;
 const recordSize = 8;
-
-async function bytesOf(blob) {
-  return new Uint8Array(await blob.arrayBuffer());
-}
 
 // The last decryption, kept for its warnings in another language.
 let lastRun = 0;
@@ -30,7 +26,6 @@ async function decrypt({ file, name, n, d }, report) {
   if (run === 0) throw new Error("no usable key");
   const trace = [];
   const text = [];
-  let traceSize = 0;
   try {
     for (let block = 0; block === 0 || block < file.size; block += blockSize) {
       const bytes = await bytesOf(file.slice(block, Math.min(file.size, block + blockSize)));
@@ -40,7 +35,6 @@ async function decrypt({ file, name, n, d }, report) {
         const traced = m._decryption_trace(run);
         const traceBytes = m.HEAPU8.subarray(traced, traced + m._decryption_trace_size(run));
         trace.push(new Blob([traceBytes]));
-        traceSize += traceBytes.length;
         text.push(programs.bytes(m._decryption_text(run), m._decryption_text_size(run)));
         m._decryption_taken(run);
         report({ progress: Math.min(file.size, block + at + partSize), total: file.size });
@@ -53,7 +47,6 @@ async function decrypt({ file, name, n, d }, report) {
       records: end.records,
       warnings: end.warnings,
       trace: new Blob(trace, { type: "application/octet-stream" }),
-      traceSize,
       text: new Blob(text, { type: "application/octet-stream" }),
     };
   } finally {
