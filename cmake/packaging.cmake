@@ -8,12 +8,17 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXE
     GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 install(TARGETS ${etape3_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS corrige-guard RUNTIME DESTINATION ${ETAPE3_GUARD_DIR})
 # The compilers' names and versions in .comment are of no use to a program
 # that runs: they go, as Debian's own packages drop them.
 if(CMAKE_OBJCOPY)
+  set(installed_programs)
   foreach(program ${etape3_programs})
+    list(APPEND installed_programs ${CMAKE_INSTALL_BINDIR}/${program})
+  endforeach()
+  foreach(program ${installed_programs} ${ETAPE3_GUARD_DIR}/corrige-guard)
     install(CODE "execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
-                  \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${program}\"
+                  \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${program}\"
                   COMMAND_ERROR_IS_FATAL ANY)")
   endforeach()
 endif()

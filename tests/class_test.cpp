@@ -144,6 +144,17 @@ const refusal_case refusals[] = {
     {"a_text_and_texts_both", "", "--class 3 --texts noms.txt"},
     {"a_name_twice_once_after_a_byte_order_mark", "\xEF\xBB\xBFLi\r\nLi\r\nMo\r\n",
      "--class 3 --names noms.txt"},
+    // corrige *.txt would take it for an option.
+    {"a_name_that_starts_with_a_dash", "-rf\nLi\nMo\n", "--class 3 --names noms.txt"},
+    // Names that look the same on a screen.
+    {"names_apart_by_a_zero_width_space", "Zo\xC3\xA9\nZo\xE2\x80\x8B\xC3\xA9\nLi\n",
+     "--class 3 --names noms.txt"},
+    {"names_apart_by_a_soft_hyphen", "Jeanne\nJean\xC2\xADne\nLi\n", "--class 3 --names noms.txt"},
+    {"names_apart_by_case_beyond_ascii", "\xC3\x89lodie\n\xC3\xA9lodie\nLi\n",
+     "--class 3 --names noms.txt"},
+    {"greek_names_apart_by_case",
+     "\xCE\x9D\xCE\xAF\xCE\xBA\xCE\xB7\n\xCE\xBD\xCE\xAF\xCE\xBA\xCE\xB7\nLi\n",
+     "--class 3 --names noms.txt"},
 };
 
 class cle_class_refusal : public testing::TestWithParam<refusal_case> {};
@@ -165,6 +176,25 @@ TEST_P(cle_class_refusal, leaves_nothing_with_status_2) {
 }
 
 INSTANTIATE_TEST_SUITE_P(refusals, cle_class_refusal, testing::ValuesIn(refusals), case_name);
+
+// A name that a spreadsheet would compute shows as text in every CSV file,
+// and corrige reads it back as it was.
+TEST(cle_class, keeps_names_that_look_like_formulas_as_text_in_every_csv_file) {
+    scratch_directory dir;
+    write_file(dir.work() / "texte", text);
+    write_file(dir.work() / "noms.txt", "=1+1\n@SUM(1)\n+33\n");
+    ASSERT_EQ(dir.run("cle", "--class 3 --names noms.txt -o classe texte").status, 0);
+    const std::string answers = read_file(dir.work() / "classe" / "reponses.csv");
+    for (const char* guarded : {"\"'=1+1\",", "\"'@SUM(1)\",", "\"'+33\","})
+        EXPECT_NE(answers.find(std::string("\r\n") + guarded), std::string::npos) << answers;
+    write_file(dir.work() / "=1+1.txt", "?");
+    const auto got = dir.run("corrige", "--class classe --csv notes.csv =1+1.txt");
+    EXPECT_EQ(got.status, 1) << got.err;
+    EXPECT_NE(got.out.find("=1+1 (=1+1.txt): wrong"), std::string::npos) << got.out;
+    EXPECT_NE(read_file(dir.work() / "notes.csv").find("\r\n\"'=1+1\",\"'=1+1.txt\",wrong,"),
+              std::string::npos)
+        << read_file(dir.work() / "notes.csv");
+}
 
 TEST(cle_class, never_writes_into_a_folder_that_exists) {
     scratch_directory dir;
@@ -260,8 +290,8 @@ TEST(corrige_class, runs_each_students_program_on_their_own_exercise) {
     const auto got = dir.run_with_timeout(
         "corrige", "--class classe --with-settings --csv notes.csv --run programmes");
     EXPECT_EQ(got.status, 1) << "02 has no program";
-    EXPECT_NE(got.out.find("No copy from 02.\n5 correct, 0 wrong out of 5\n"), std::string::npos)
-        << got.out << got.err;
+    EXPECT_NE(got.out.find("No copy from 02.\n"), std::string::npos) << got.out << got.err;
+    EXPECT_NE(got.out.find("\n5 correct, 0 wrong out of 5\n"), std::string::npos) << got.out;
     const auto rows = lines_of(read_file(dir.work() / "notes.csv"));
     ASSERT_EQ(rows.size(), 6u);
     for (std::size_t i = 1; i < rows.size(); ++i)

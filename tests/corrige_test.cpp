@@ -3,6 +3,7 @@
 // programs that a grader must survive.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <string>
@@ -33,16 +34,30 @@ void put_exercise(const scratch_directory& dir) {
 }
 
 // The rows of a CSV file that corrige wrote: its first field (the copy)
-// to its last (the mistakes). No field of these tests holds a comma.
-std::map<std::string, std::string> mistakes_by_copy(const std::string& csv) {
+// to the field of its column `column` (the mistakes). No field of these
+// tests holds a comma.
+std::map<std::string, std::string> mistakes_by_copy(const std::string& csv,
+                                                    const std::string& column = "mistakes") {
     std::map<std::string, std::string> rows;
     std::istringstream lines(csv);
     std::string line;
-    std::getline(lines, line);  // the heading
+    const auto fields = [](std::string text) {
+        if (!text.empty() && text.back() == '\r') text.pop_back();
+        std::vector<std::string> split;
+        std::istringstream parts(text);
+        std::string field;
+        while (std::getline(parts, field, ','))
+            split.push_back(field);
+        if (!text.empty() && text.back() == ',') split.emplace_back();
+        return split;
+    };
+    std::getline(lines, line);
+    const auto heading = fields(line);
+    const auto at = std::find(heading.begin(), heading.end(), column) - heading.begin();
     while (std::getline(lines, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        const std::string copy = line.substr(0, line.find(','));
-        rows[copy] = line.substr(line.rfind(',') + 1);
+        const auto row = fields(line);
+        if (row.empty()) continue;
+        rows[row[0]] = static_cast<std::size_t>(at) < row.size() ? row[at] : "";
     }
     return rows;
 }

@@ -27,4 +27,29 @@ TEST(csv, reads_back_what_it_writes) {
               (std::vector<std::vector<std::string>>{{"a", "b"}, {"c", "d"}}));
 }
 
+// What a spreadsheet would compute shows as text, and reads back as it
+// was: OWASP's first characters, and a quote of the field's own.
+TEST(csv, guards_the_fields_a_spreadsheet_would_compute_and_reads_them_back) {
+    struct row {
+        const char* field;
+        const char* written;
+    };
+    const row rows[] = {
+        {"=1+1", "\"'=1+1\""},       {"=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\""},
+        {"@SUM(1)", "\"'@SUM(1)\""}, {"+33 6", "\"'+33 6\""},
+        {"-1+2", "\"'-1+2\""},       {"\tx", "\"'\tx\""},
+        {"\rx", "\"'\rx\""},         {"'=1", "\"''=1\""},
+        {"'quoted", "\"''quoted\""}, {"-42", "-42"},
+        {"O'Neil", "O'Neil"},        {"Zoé", "Zoé"},
+    };
+    for (const row& r : rows) {
+        EXPECT_EQ(etape3::csv_field(r.field), r.written) << r.field;
+        const auto back = etape3::csv_rows(etape3::csv_row({r.field, "n"}));
+        ASSERT_EQ(back.size(), 1u) << r.field;
+        EXPECT_EQ(back[0][0], r.field);
+    }
+    // A file edited by hand keeps a quote that guards nothing.
+    EXPECT_EQ(etape3::csv_rows("'x,'=1\r\n")[0], (std::vector<std::string>{"'x", "=1"}));
+}
+
 }  // namespace

@@ -33,3 +33,39 @@ TEST(text_as_utf8, reads_utf16_without_its_mark_by_its_zeros) {
 }
 
 }  // namespace
+
+namespace {
+
+// Names that a screen shows alike compare alike; others stay apart.
+TEST(name_as_seen, folds_case_and_leaves_out_what_shows_nothing) {
+    struct pair {
+        const char* a;
+        const char* b;
+        bool alike;
+    };
+    const pair pairs[] = {
+        {"Zo\xC3\xA9", "zo\xC3\xA9", true},        // Zoé, zoé
+        {"\xC3\x89lodie", "\xC3\xA9lodie", true},  // Élodie, élodie
+        {"\xC5\x81ukasz", "\xC5\x82ukasz", true},  // Łukasz, łukasz: an odd run
+        {"\xC4\x8C"
+         "ap",
+         "\xC4\x8D"
+         "ap",
+         true},                                                          // Čap, čap
+        {"\xC5\xB8ves", "\xC3\xBFves", true},                            // Ÿves, ÿves
+        {"\xD0\x90\xD0\xBD\xD1\x8F", "\xD0\xB0\xD0\xBD\xD1\x8F", true},  // Аня, аня
+        {"\xD0\x81\xD0\xB6", "\xD1\x91\xD0\xB6", true},                  // Ёж, ёж
+        {"\xCE\xA3\xCE\xBF\xCF\x86", "\xCF\x83\xCE\xBF\xCF\x86", true},  // Σοφ, σοφ
+        {"Zo\xE2\x80\x8B\xC3\xA9", "Zo\xC3\xA9", true},                  // a zero-width space
+        {"Li\xEF\xBB\xBF", "Li", true},                                  // a byte-order mark
+        {"Zo\xC3\xA9", "Zoe", false},
+        {"\xC3\x97", "\xC3\xB7", false},  // × and ÷ are no letters
+        {"\xC4\xB1", "i", false},         // dotless ı
+    };
+    for (const pair& p : pairs)
+        EXPECT_EQ(etape3::name_as_seen(p.a) == etape3::name_as_seen(p.b), p.alike)
+            << p.a << " " << p.b;
+    EXPECT_EQ(etape3::name_as_seen("\xFF\xFE"), "\xFF\xFE");  // not UTF-8: as it is
+}
+
+}  // namespace

@@ -35,6 +35,18 @@ outcome<input_file> input_file::open(std::string_view name) {
     return input_file(shown_input(name), opened.value);
 }
 
+outcome<input_file> input_file::open_regular(std::string_view name) {
+    const auto opened = platform::open_without_waiting(std::string(name));
+    if (!opened.ok()) return system_failure(shown_input(name), opened.error);
+    input_file file(shown_input(name), opened.value);
+    if (!platform::is_regular_file(opened.value)) {
+        return failure{
+            exit_failure,
+            fill(tr("{0}: not a regular file (a folder, a device or a pipe)"), {file.shown()})};
+    }
+    return file;
+}
+
 input_file::input_file(input_file&& other) noexcept
     : shown_(std::move(other.shown_)), fd_(other.fd_) {
     other.fd_ = platform::standard_input;

@@ -34,6 +34,9 @@ class input_file {
   public:
     // Opening a FIFO waits for its writer, as any reader does.
     static outcome<input_file> open(std::string_view name);
+    // A regular file alone, never a FIFO, a device or a folder: what a
+    // student handed in, which may be anything; opening it never waits.
+    static outcome<input_file> open_regular(std::string_view name);
 
     input_file(input_file&& other) noexcept;
     input_file& operator=(input_file&&) = delete;

@@ -132,4 +132,51 @@ std::optional<std::string> text_as_utf8(std::string_view bytes) {
     return utf16_to_utf8(units);
 }
 
+namespace {
+
+// Characters that take no room and show nothing (Unicode's default
+// ignorable code points).
+bool shows_nothing(char32_t c) {
+    return c == 0xAD || c == 0x34F || c == 0x61C || c == 0x115F || c == 0x1160 ||
+           (c >= 0x17B4 && c <= 0x17B5) || (c >= 0x180B && c <= 0x180F) ||
+           (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2060 && c <= 0x206F) || c == 0x3164 || (c >= 0xFE00 && c <= 0xFE0F) ||
+           c == 0xFEFF || c == 0xFFA0 || (c >= 0xFFF0 && c <= 0xFFF8) ||
+           (c >= 0x1BCA0 && c <= 0x1BCA3) || (c >= 0x1D173 && c <= 0x1D17A) ||
+           (c >= 0xE0000 && c <= 0xE0FFF);
+}
+
+// The small letter of a capital one, in the alphabets that classes' names
+// are written in; any other character as it is.
+char32_t small_letter(char32_t c) {
+    if (c >= U'A' && c <= U'Z') return c + 0x20;
+    if ((c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 0x20;  // À to Þ, not ×
+    if (c == 0x178) return 0xFF;                                 // Ÿ
+    // Latin Extended-A: capitals at even places, but for the runs that
+    // start at odd ones.
+    if (c >= 0x100 && c <= 0x17F && c != 0x130 && c != 0x131 && c != 0x138 && c != 0x149 &&
+        c != 0x17F) {
+        const bool odd_run = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+        if ((c % 2 == 1) == odd_run) return c + 1;
+        return c;
+    }
+    if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return c + 0x20;  // Greek
+    if (c >= 0x410 && c <= 0x42F) return c + 0x20;                // Cyrillic А to Я
+    if (c >= 0x400 && c <= 0x40F) return c + 0x50;                // Ѐ to Џ
+    return c;
+}
+
+}  // namespace
+
+std::string name_as_seen(std::string_view name) {
+    std::string seen;
+    for (std::string_view rest = name; !rest.empty();) {
+        const auto c = decode_utf8(rest);
+        if (!c) return std::string(name);
+        rest.remove_prefix(c->size);
+        if (!shows_nothing(c->value)) append_utf8(seen, small_letter(c->value));
+    }
+    return seen;
+}
+
 }  // namespace etape3

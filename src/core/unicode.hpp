@@ -45,4 +45,11 @@ std::optional<std::u16string> utf8_to_utf16(std::string_view text);
 // endian when the zeros come second. Other bytes are given back as they are.
 std::optional<std::string> text_as_utf8(std::string_view bytes);
 
+// What a name looks like to a person, for telling apart names that only
+// look the same: its letters in lower case (ASCII, Latin, Greek and
+// Cyrillic), with the characters that show nothing (zero-width spaces and
+// joiners, soft hyphens, marks of direction, variation selectors) left out.
+// Text that is not UTF-8 is given back as it is.
+std::string name_as_seen(std::string_view name);
+
 }  // namespace etape3

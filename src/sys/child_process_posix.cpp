@@ -1,24 +1,34 @@
-// Running an untrusted program on POSIX systems: a new session and process
-// group, resource limits, the user nobody when run by root, and bubblewrap
-// around it where it works.
+// Running an untrusted program on Linux. Inside the sandbox: bubblewrap
+// gives it namespaces of every kind, the system read-only, a folder, /tmp
+// and /dev/shm of its own and of a bounded size, and corrige-guard stands
+// between bubblewrap and the program, to give the program its limits and
+// tell how the program itself ended. Without the sandbox: a new session,
+// the same limits, and the user nobody when run by root.
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string_view>
-#include <thread>
 
 #include "child_process.hpp"
 
@@ -26,22 +36,52 @@ namespace etape3::platform {
 
 namespace {
 
-// Processes the program may have beside those its user already runs: a
-// fork bomb meets the limit, a program and an interpreter never do.
-constexpr rlim_t extra_processes = 64;
+// What every program gets as its PATH, whatever the teacher's.
+constexpr const char* fixed_path = "/usr/local/bin:/usr/bin:/bin";
+// Inside the sandbox: the program's folder, and where the guard is.
+constexpr const char* sandbox_folder = "/exercise";
+constexpr const char* sandbox_guard = "/run/corrige-guard";
 
-// Sets the limit inside the sandbox, whose user namespace counts the
-// processes of its own: outside it, every run as the same user shares one
-// count, which one fork bomb would take from the runs beside it.
-constexpr const char* prlimit = "/usr/bin/prlimit";
+// Seen read-only in the sandbox, as they are.
+constexpr const char* system_folders[] = {"/usr",   "/bin",   "/sbin",   "/lib",
+                                          "/lib32", "/lib64", "/libx32", "/etc"};
+
+// The programs of the family, which would give a student's program the
+// answer: hidden in the sandbox wherever the system has them.
+constexpr const char* family[] = {"etape3", "chiffre", "cle", "corrige", "casse"};
+constexpr const char* program_folders[] = {
+    "/usr/bin", "/usr/local/bin", "/usr/sbin", "/usr/local/sbin", "/usr/games", "/bin", "/sbin"};
+constexpr const char* family_data = "/usr/share/etape3";
+
+// How a run's memory is shared out. Inside the sandbox, a quarter of it is
+// the room of the files the program writes (half in its folder, a quarter
+// in /tmp and in /dev/shm each, all in memory); the rest goes to its
+// processes, at least 64 MiB each and 16 of them at the most, so that
+// together they never hold more than the limit.
+struct budget {
+    std::uint64_t per_process = 0;
+    rlim_t processes = 1;
+    std::uint64_t folder = 0, tmp = 0, shm = 0;
+};
+
+budget budget_of(const child_limits& limits, bool isolated) {
+    budget b;
+    const std::uint64_t files = isolated ? limits.memory_bytes / 4 : 0;
+    const std::uint64_t rest = limits.memory_bytes - files;
+    b.processes = std::clamp<std::uint64_t>(rest / (64ULL << 20), 1, 16);
+    b.per_process = rest / b.processes;
+    b.folder = files / 2;
+    b.tmp = files / 4;
+    b.shm = files / 4;
+    return b;
+}
 
 struct unprivileged_user {
     uid_t uid;
     gid_t gid;
 };
 
-// The user a run by root drops to: nobody, whose limits count its own
-// processes alone, and who can read nothing private.
+// The user a run by root drops to: nobody, who can read nothing private.
 unprivileged_user nobody() {
     if (const passwd* p = getpwnam("nobody")) return {p->pw_uid, p->pw_gid};
     return {65534, 65534};
@@ -60,34 +100,57 @@ rlim_t processes_of(uid_t uid) {
     return count;
 }
 
-void limit(int resource, rlim_t value) {
-    const rlimit l{value, value};
-    setrlimit(resource, &l);
+// Where runs keep their files: TMPDIR when it is an absolute path, or /tmp.
+std::string temporary_folder() {
+    const char* base = std::getenv("TMPDIR");
+    return base != nullptr && *base == '/' ? base : "/tmp";
 }
 
-// Everything the child needs, made before the fork: after it, a program
-// with threads may only make calls that are safe in a signal handler.
-struct launch {
-    std::vector<std::string> words;
-    std::vector<char*> argv;
-    std::vector<int> lent;  // files open for bubblewrap to copy in
-    int program = -1;       // the program's own file, run from it without bubblewrap
-    unprivileged_user user{};
-    rlim_t processes = 0;  // RLIMIT_NPROC, or 0 when the sandbox sets it
-    bool drop = false;
-
-    launch() = default;
-    launch(const launch&) = delete;
-    launch& operator=(const launch&) = delete;
-    ~launch() {
-        for (int fd : lent)
-            close(fd);
+// The program file that a command names, found as execvp would find it,
+// in `search` when the name has no slash: empty when there is none.
+std::string find_program(const std::string& name, std::string_view search) {
+    if (name.empty()) return {};
+    if (name.find('/') != std::string::npos) return name;
+    while (!search.empty()) {
+        const std::size_t colon = search.find(':');
+        std::string folder(search.substr(0, colon));
+        search.remove_prefix(colon == std::string_view::npos ? search.size() : colon + 1);
+        if (folder.empty()) continue;
+        const std::string path = folder + "/" + name;
+        struct stat st;
+        if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0)
+            return path;
     }
-};
+    return {};
+}
 
-// Seen read-only in the sandbox, as they are.
-constexpr const char* system_folders[] = {"/usr",   "/bin",   "/sbin",   "/lib",
-                                          "/lib32", "/lib64", "/libx32", "/etc"};
+const std::string& bubblewrap() {
+    static const std::string path = [] {
+        const char* search = std::getenv("PATH");
+        return find_program("bwrap", search != nullptr ? search : fixed_path);
+    }();
+    return path;
+}
+
+// corrige-guard: beside corrige in a build, in its libexec folder once
+// installed.
+std::vector<std::string> guard_places() {
+    std::error_code error;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return {};
+    const auto folder = self.parent_path();
+    return {(folder / "corrige-guard").string(),
+            (folder / ETAPE3_GUARD_FROM_BIN).lexically_normal().string()};
+}
+
+const std::string& guard() {
+    static const std::string path = [] {
+        for (const std::string& place : guard_places())
+            if (access(place.c_str(), X_OK) == 0) return place;
+        return std::string();
+    }();
+    return path;
+}
 
 // Whether the sandbox already shows path, as a system file (an interpreter).
 bool in_system(const std::string& path) {
@@ -97,62 +160,316 @@ bool in_system(const std::string& path) {
     return false;
 }
 
-// The bubblewrap command around the program: the system read-only, a
-// private /tmp, /proc and /dev, the run's folder writable, and no network
-// or other namespace. Every file the command names is copied in, read-only,
-// where it is: from a file opened here, since the user the program runs as
-// may not reach the folder it stands in. Its processes are counted in the
-// sandbox's own namespace, where no other run's are.
-void isolate(const child_request& request, launch& out) {
-    out.words = {"bwrap", "--unshare-all", "--die-with-parent"};
-    for (const char* system : system_folders)
-        out.words.insert(out.words.end(), {"--ro-bind-try", system, system});
-    out.words.insert(out.words.end(), {"--proc", "/proc", "--dev", "/dev", "--tmpfs", "/tmp"});
-    for (const std::string& word : request.command) {
-        struct stat st;
-        // A file, never a folder, which would show its neighbours.
-        if (!word.starts_with('/') || in_system(word) || stat(word.c_str(), &st) != 0 ||
-            !S_ISREG(st.st_mode))
-            continue;
-        const int fd = open(word.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) continue;
-        out.lent.push_back(fd);
-        char mode[8];
-        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 0555));
-        out.words.insert(out.words.end(),
-                         {"--perms", mode, "--ro-bind-data", std::to_string(fd), word});
+// A file with no name holding bytes, read from its start: the descriptor,
+// or -1 with errno set.
+int file_holding(const std::string& bytes) {
+    int fd = memfd_create("corrige", MFD_CLOEXEC);
+    if (fd < 0) fd = anonymous_file();
+    if (fd < 0) return -1;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) {
+            const int error = wrote < 0 ? errno : EIO;
+            close(fd);
+            errno = error;
+            return -1;
+        }
+        done += static_cast<std::size_t>(wrote);
     }
-    out.words.insert(out.words.end(),
-                     {"--bind", request.folder, request.folder, "--chdir", request.folder, "--"});
-    if (file_exists(prlimit)) {
-        out.words.insert(out.words.end(),
-                         {prlimit, "--nproc=" + std::to_string(extra_processes), "--"});
-        out.processes = 0;
+    if (lseek(fd, 0, SEEK_SET) != 0) {
+        const int error = errno;
+        close(fd);
+        errno = error;
+        return -1;
     }
-    out.words.insert(out.words.end(), request.command.begin(), request.command.end());
+    return fd;
 }
 
-void prepare(const child_request& request, launch& out) {
-    out.drop = geteuid() == 0;
-    out.user = out.drop ? nobody() : unprivileged_user{getuid(), getgid()};
-    out.processes = processes_of(out.user.uid) + extra_processes;
-    if (request.isolated) {
-        isolate(request, out);
-    } else {
-        out.words = request.command;
-        // Root's program runs as nobody, who may not reach the folder the
-        // program stands in: it runs from its file, opened here.
-        struct stat st;
-        const std::string& name = request.command.front();
-        if (out.drop && name.starts_with('/') && stat(name.c_str(), &st) == 0 &&
-            S_ISREG(st.st_mode)) {
-            out.program = open(name.c_str(), O_RDONLY | O_CLOEXEC);
-            if (out.program >= 0) out.lent.push_back(out.program);
+// Closes every descriptor from `from` on but those of `kept`, sorted: in a
+// child after fork, with system calls alone.
+void close_all_but(int from, const std::vector<int>& kept) {
+    unsigned low = static_cast<unsigned>(from);
+    for (const int fd : kept) {
+        if (fd < from) continue;
+        if (static_cast<unsigned>(fd) > low) syscall(SYS_close_range, low, fd - 1, 0);
+        low = static_cast<unsigned>(fd) + 1;
+    }
+    if (syscall(SYS_close_range, low, ~0U, 0) == 0) return;
+    // Before Linux 5.9: one by one, up to the limit of descriptors.
+    rlimit open_files{};
+    getrlimit(RLIMIT_NOFILE, &open_files);
+    const rlim_t top = std::min<rlim_t>(open_files.rlim_cur, 1 << 20);
+    for (rlim_t fd = low; fd < top; ++fd)
+        if (!std::binary_search(kept.begin(), kept.end(), static_cast<int>(fd)))
+            close(static_cast<int>(fd));
+}
+
+// Every signal handled as a new program's are: by default, none blocked;
+// after fork, with system calls alone.
+void default_signals() {
+    struct sigaction by_default {};
+    by_default.sa_handler = SIG_DFL;
+    for (int signal = 1; signal < NSIG; ++signal)
+        sigaction(signal, &by_default, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+void limit(int resource, rlim_t soft, rlim_t hard) {
+    const rlimit l{soft, hard};
+    setrlimit(resource, &l);
+}
+
+// The limits of one process of the program: past its processor time, the
+// soft limit sends SIGXCPU and the hard one, a second later, SIGKILL.
+void apply_limits(unsigned seconds, rlim_t address_space, rlim_t file_size, rlim_t processes) {
+    limit(RLIMIT_CORE, 0, 0);
+    limit(RLIMIT_CPU, seconds, seconds + 1);
+    limit(RLIMIT_AS, address_space, address_space);
+    limit(RLIMIT_FSIZE, file_size, file_size);
+    limit(RLIMIT_NPROC, processes, processes);
+}
+
+// The variables of the program's environment, and nothing else.
+std::vector<std::string> environment_of(const child_request& request, const std::string& home) {
+    return {std::string("PATH=") + fixed_path,
+            "LANG=" + (request.language.empty() ? std::string("C.UTF-8") : request.language),
+            "HOME=" + home, "PWD=" + home, "TMPDIR=" + home};
+}
+
+// The folder of a run outside the sandbox, made and filled before the
+// program starts: by root, a folder of root's that anyone may add to but
+// where root's files, the program's inputs, can be neither changed nor
+// replaced; by anyone else, a folder of their own. Removed whole at the
+// end, never through a link, whatever the program did to it.
+class host_folder {
+  public:
+    host_folder() = default;
+    host_folder(const host_folder&) = delete;
+    host_folder& operator=(const host_folder&) = delete;
+    ~host_folder() {
+        if (fd_ >= 0) {
+            remove_inside(fd_, 0);
+            close(fd_);
+        }
+        if (!path_.empty()) rmdir(path_.c_str());
+    }
+
+    // 0, or the errno of the failure.
+    int make(const std::vector<child_file>& files) {
+        std::string pattern = temporary_folder() + "/corrige-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr) return errno;
+        path_ = pattern;
+        fd_ = open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd_ < 0) return errno;
+        const bool root = geteuid() == 0;
+        for (const child_file& file : files) {
+            const int fd =
+                openat(fd_, file.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                       root ? 0444 : 0644);
+            if (fd < 0) return errno;
+            std::size_t done = 0;
+            int error = 0;
+            while (done < file.bytes.size() && error == 0) {
+                const ssize_t wrote = write(fd, file.bytes.data() + done, file.bytes.size() - done);
+                if (wrote > 0)
+                    done += static_cast<std::size_t>(wrote);
+                else if (wrote < 0 && errno != EINTR)
+                    error = errno;
+            }
+            if (close(fd) != 0 && error == 0) error = errno;
+            if (error != 0) return error;
+        }
+        // Only now may the user nobody write here, and only files of its own.
+        if (root && fchmod(fd_, 01777) != 0) return errno;
+        return 0;
+    }
+
+    const std::string& path() const { return path_; }
+    int fd() const { return fd_; }
+
+  private:
+    // Everything in the folder fd, each folder opened relative to its
+    // parent and never through a link; one the program made unreadable is
+    // made readable again first. Deeper than 128 folders, what is left stays.
+    static void remove_inside(int fd, int depth) {
+        const int listed = dup(fd);
+        if (listed < 0) return;
+        DIR* folder = fdopendir(listed);
+        if (folder == nullptr) {
+            close(listed);
+            return;
+        }
+        std::vector<std::string> names;
+        while (const dirent* entry = readdir(folder)) {
+            const std::string_view name = entry->d_name;
+            if (name != "." && name != "..") names.emplace_back(name);
+        }
+        closedir(folder);
+        for (const std::string& name : names) {
+            if (unlinkat(fd, name.c_str(), 0) == 0 || depth >= 128) continue;
+            int inner = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (inner < 0 && errno == EACCES &&
+                fchmodat(fd, name.c_str(), 0700, AT_SYMLINK_NOFOLLOW) == 0)
+                inner = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (inner < 0) continue;
+            fchmod(inner, 0700);
+            remove_inside(inner, depth + 1);
+            close(inner);
+            unlinkat(fd, name.c_str(), AT_REMOVEDIR);
         }
     }
-    for (std::string& word : out.words)
-        out.argv.push_back(word.data());
-    out.argv.push_back(nullptr);
+
+    std::string path_;
+    int fd_ = -1;
+};
+
+// Everything the child needs, made before the fork: after it, a program
+// with threads may only make calls that are safe in a signal handler.
+struct launch {
+    std::vector<std::string> words, variables;
+    std::vector<char*> argv, envp;
+    std::string file;         // what execve starts
+    std::vector<int> owned;   // descriptors opened here, closed at the end
+    std::vector<int> lent;    // those the started program inherits
+    std::vector<int> unlent;  // kept open until the exec, which closes them
+    std::vector<int> kept;  // those, the lent ones and the one that reports a failed start, sorted
+    int program = -1;       // the program's own file, run from it by root's nobody
+    int folder = -1;        // the run's folder outside the sandbox
+    int error_fd = -1;      // its standard error, or none
+    unprivileged_user user{};
+    bool drop = false;
+    unsigned seconds = 0;
+    rlim_t address_space = 0, file_size = 0, processes = 0;  // outside the sandbox
+
+    launch() = default;
+    launch(const launch&) = delete;
+    launch& operator=(const launch&) = delete;
+    ~launch() {
+        for (const int fd : owned)
+            close(fd);
+    }
+
+    // A descriptor that the started program inherits: 0, or errno.
+    int lend(int fd) {
+        if (fd < 0) return errno;
+        owned.push_back(fd);
+        lent.push_back(fd);
+        return 0;
+    }
+
+    void seal(int report_fd) {
+        kept = lent;
+        kept.insert(kept.end(), unlent.begin(), unlent.end());
+        kept.push_back(report_fd);
+        std::sort(kept.begin(), kept.end());
+        for (std::string& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        for (std::string& variable : variables)
+            envp.push_back(variable.data());
+        envp.push_back(nullptr);
+    }
+};
+
+// The bubblewrap command around the guard and the program: the system
+// read-only, a private /proc and /dev, the folder, /tmp and /dev/shm in
+// memory and of bounded sizes, the run's files in the folder, and every
+// file that the command names copied in, read-only, where it is: from a
+// file opened here, since the user the program runs as may not reach the
+// folder it stands in. 0, or the errno of a file that could not be made.
+int isolate(const child_request& request, const budget& b, int report_fd, launch& out) {
+    auto& w = out.words;
+    w = {"bwrap", "--unshare-all", "--die-with-parent", "--new-session"};
+    for (const char* system : system_folders)
+        w.insert(w.end(), {"--ro-bind-try", system, system});
+    w.insert(w.end(), {"--proc", "/proc", "--dev", "/dev"});
+    w.insert(w.end(), {"--size", std::to_string(b.shm), "--tmpfs", "/dev/shm"});
+    w.insert(w.end(), {"--size", std::to_string(b.tmp), "--tmpfs", "/tmp"});
+    // The folder holds the run's files besides what the program writes.
+    std::uint64_t given = 0;
+    for (const child_file& file : request.files)
+        given += file.bytes.size();
+    w.insert(w.end(), {"--size", std::to_string(b.folder + given), "--tmpfs", sandbox_folder});
+    // Hidden: what would decrypt for the program.
+    static const std::vector<std::string> hidden = [] {
+        std::vector<std::string> found;
+        for (const char* folder : program_folders) {
+            for (const char* name : family) {
+                const std::string path = std::string(folder) + "/" + name;
+                struct stat st;
+                if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) found.push_back(path);
+            }
+        }
+        return found;
+    }();
+    for (const std::string& path : hidden)
+        w.insert(w.end(), {"--ro-bind", "/dev/null", path});
+    struct stat data;
+    if (stat(family_data, &data) == 0 && S_ISDIR(data.st_mode))
+        w.insert(w.end(), {"--tmpfs", family_data});
+    for (const child_file& file : request.files) {
+        const int fd = file_holding(file.bytes);
+        if (const int error = out.lend(fd); error != 0) return error;
+        w.insert(w.end(), {"--perms", "0644", "--file", std::to_string(fd),
+                           std::string(sandbox_folder) + "/" + file.name});
+    }
+    const auto copy_in = [&](const std::string& path, const std::string& where) {
+        struct stat st;
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            if (fd >= 0) close(fd);
+            return false;
+        }
+        out.lend(fd);
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 0555));
+        w.insert(w.end(), {"--perms", mode, "--ro-bind-data", std::to_string(fd), where});
+        return true;
+    };
+    if (!copy_in(guard(), sandbox_guard)) return ENOENT;
+    for (const std::string& word : request.command)
+        if (word.starts_with('/') && !in_system(word)) copy_in(word, word);
+    w.insert(w.end(), {"--chdir", sandbox_folder, "--", sandbox_guard, std::to_string(report_fd),
+                       std::to_string(request.limits.seconds), std::to_string(b.per_process),
+                       std::to_string(request.limits.output_bytes),
+                       // bubblewrap's first process and the guard are the user's too.
+                       std::to_string(b.processes + 2)});
+    w.insert(w.end(), request.command.begin(), request.command.end());
+    out.file = bubblewrap();
+    return 0;
+}
+
+// The program alone, in a folder of the system's temporary one.
+int expose(const child_request& request, const budget& b, const host_folder& folder, launch& out) {
+    out.words = request.command;
+    out.folder = folder.fd();
+    out.file = find_program(request.command.front(), fixed_path);
+    if (out.file.empty()) return ENOENT;
+    // Root's program runs as nobody, who may not reach the folder the
+    // program stands in: it runs from its file, opened here.
+    // Closed on exec, but for a script, which the system reads from it then.
+    struct stat st;
+    if (out.drop && stat(out.file.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        out.program = open(out.file.c_str(), O_RDONLY | O_CLOEXEC);
+        char start[2] = {};
+        if (out.program >= 0 && pread(out.program, start, 2, 0) == 2 && start[0] == '#' &&
+            start[1] == '!') {
+            out.lend(out.program);
+        } else if (out.program >= 0) {
+            out.owned.push_back(out.program);
+            out.unlent.push_back(out.program);
+        }
+    }
+    out.seconds = request.limits.seconds;
+    out.address_space = b.per_process;
+    out.file_size = request.limits.output_bytes;
+    // Outside a sandbox, a user's processes are counted together.
+    out.processes = processes_of(out.user.uid) + b.processes;
+    return 0;
 }
 
 [[noreturn]] void fail_start(int report_fd) {
@@ -161,157 +478,261 @@ void prepare(const child_request& request, launch& out) {
     _exit(127);
 }
 
-bool is_lent(const launch& how, int fd) {
-    for (int lent : how.lent)
-        if (lent == fd) return true;
-    return false;
-}
-
 [[noreturn]] void start_in_child(const child_request& request, const launch& how, int report_fd) {
     setsid();  // its own group, to be killed whole, and no terminal to write to
-    const int none = open("/dev/null", O_RDWR);
-    if (none < 0 || chdir(request.folder.c_str()) != 0 || dup2(none, 0) < 0 ||
-        dup2(request.output_fd, 1) < 0 || dup2(none, 2) < 0)
+    default_signals();
+    const int none = open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (none < 0 || (how.folder >= 0 && fchdir(how.folder) != 0) || dup2(none, 0) < 0 ||
+        dup2(request.output_fd, 1) < 0 || dup2(how.error_fd >= 0 ? how.error_fd : none, 2) < 0)
         fail_start(report_fd);
-    for (int fd = 3; fd < 1024; ++fd)
-        if (fd != report_fd && !is_lent(how, fd)) close(fd);
-    for (int fd : how.lent)
+    close_all_but(3, how.kept);
+    for (const int fd : how.lent)
         if (fcntl(fd, F_SETFD, 0) != 0) fail_start(report_fd);
-    limit(RLIMIT_CORE, 0);
-    limit(RLIMIT_CPU, request.limits.seconds + 1);
-    limit(RLIMIT_AS, request.limits.memory_bytes);
-    limit(RLIMIT_FSIZE, request.limits.output_bytes);
-    if (how.processes != 0) limit(RLIMIT_NPROC, how.processes);
+    if (how.processes != 0)
+        apply_limits(how.seconds, how.address_space, how.file_size, how.processes);
     // Root runs neither the program nor bubblewrap, which would keep root's
     // capabilities inside.
     if (how.drop &&
         (setgroups(0, nullptr) != 0 || setgid(how.user.gid) != 0 || setuid(how.user.uid) != 0))
         fail_start(report_fd);
     if (how.program >= 0)
-        execveat(how.program, "", how.argv.data(), environ, AT_EMPTY_PATH);
+        syscall(SYS_execveat, how.program, "", how.argv.data(), how.envp.data(), AT_EMPTY_PATH);
     else
-        execvp(how.argv[0], how.argv.data());
+        execve(how.file.c_str(), how.argv.data(), how.envp.data());
     fail_start(report_fd);
+}
+
+// Waits for pid until the deadline: whether it ended, its status and use.
+bool wait_until(pid_t pid, std::chrono::steady_clock::time_point deadline, int& status,
+                rusage& usage) {
+    using clock = std::chrono::steady_clock;
+    const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    for (;;) {
+        const pid_t done = wait4(pid, &status, WNOHANG, &usage);
+        if (done == pid || (done < 0 && errno != EINTR)) break;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
+        if (left <= 0) {
+            if (pidfd >= 0) close(pidfd);
+            return false;
+        }
+        if (pidfd >= 0) {
+            pollfd ended{pidfd, POLLIN, 0};
+            poll(&ended, 1, static_cast<int>(std::min<long long>(left, INT_MAX)));
+        } else {
+            poll(nullptr, 0, static_cast<int>(std::min<long long>(left, 2)));
+        }
+    }
+    if (pidfd >= 0) close(pidfd);
+    return true;
+}
+
+// What a wait status and the program's use say of its end.
+child_outcome outcome_of(int status, std::uint64_t cpu_ms, std::uint64_t peak_kib,
+                         const child_limits& limits, const budget& b) {
+    child_outcome got{
+        .end = child_end::exited, .status = 0, .cpu_ms = cpu_ms, .peak_kib = peak_kib};
+    const bool failed = WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) != 0);
+    const bool past_time = cpu_ms >= 1000ULL * limits.seconds;
+    if (WIFSIGNALED(status)) {
+        const int signal = WTERMSIG(status);
+        if (signal == SIGXFSZ) return got.end = child_end::output_limit, got;
+        if (signal == SIGXCPU || (signal == SIGKILL && past_time))
+            return got.end = child_end::time_limit, got;
+    }
+    if (failed && peak_kib * 1024 >= b.per_process / 2)
+        return got.end = child_end::memory_limit, got;
+    if (WIFSIGNALED(status)) {
+        got.end = child_end::signalled;
+        got.status = WTERMSIG(status);
+    } else {
+        got.status = WEXITSTATUS(status);
+    }
+    return got;
+}
+
+std::uint64_t milliseconds(const rusage& usage) {
+    const auto ms = [](const timeval& t) {
+        return static_cast<std::uint64_t>(t.tv_sec) * 1000 +
+               static_cast<std::uint64_t>(t.tv_usec) / 1000;
+    };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// The guard's one line: how the program ended and what it used.
+constexpr const char* report_format = "%d %d %llu %llu\n";  // kind, code, ms, KiB
+enum report_kind { ended = 0, unstarted = 1 };
+
+struct guard_report {
+    int kind = -1, code = 0;
+    unsigned long long cpu_ms = 0, peak_kib = 0;
+};
+
+// Never waits: every process that could write it has ended.
+std::optional<guard_report> read_report(int fd) {
+    fcntl(fd, F_SETFL, O_NONBLOCK);
+    char text[128];
+    std::size_t got = 0;
+    for (;;) {
+        const ssize_t part = read(fd, text + got, sizeof text - 1 - got);
+        if (part < 0 && errno == EINTR) continue;
+        if (part <= 0) break;
+        got += static_cast<std::size_t>(part);
+        if (got == sizeof text - 1) break;
+    }
+    text[got] = '\0';
+    guard_report r;
+    if (std::sscanf(text, "%d %d %llu %llu", &r.kind, &r.code, &r.cpu_ms, &r.peak_kib) != 4)
+        return std::nullopt;
+    return r;
+}
+
+child_outcome run(const child_request& request, int error_fd) {
+    const budget b = budget_of(request.limits, request.isolated);
+    launch how;
+    how.drop = geteuid() == 0;
+    how.user = how.drop ? nobody() : unprivileged_user{getuid(), getgid()};
+    how.error_fd = error_fd;
+    host_folder folder;
+    int guard_pipe[2] = {-1, -1};
+    int made = 0;
+    if (request.isolated) {
+        if (pipe2(guard_pipe, O_CLOEXEC) != 0) return {child_end::not_started, errno};
+        how.owned.push_back(guard_pipe[0]);
+        how.lend(guard_pipe[1]);
+        made = isolate(request, b, guard_pipe[1], how);
+        how.variables = environment_of(request, sandbox_folder);
+    } else {
+        made = folder.make(request.files);
+        if (made == 0) made = expose(request, b, folder, how);
+        how.variables = environment_of(request, folder.path());
+    }
+    if (made != 0) return {child_end::not_started, made};
+    int start[2];
+    if (pipe2(start, O_CLOEXEC) != 0) return {child_end::not_started, errno};
+    how.seal(start[1]);
+    const pid_t pid = fork();
+    if (pid < 0) {
+        const int error = errno;
+        close(start[0]);
+        close(start[1]);
+        return {child_end::not_started, error};
+    }
+    if (pid == 0) start_in_child(request, how, start[1]);
+    close(start[1]);
+    if (guard_pipe[1] >= 0) {
+        close(guard_pipe[1]);
+        how.owned.erase(std::find(how.owned.begin(), how.owned.end(), guard_pipe[1]));
+    }
+    int start_error = 0;
+    ssize_t told;
+    while ((told = read(start[0], &start_error, sizeof start_error)) < 0 && errno == EINTR) {
+    }
+    close(start[0]);
+
+    int status = 0;
+    rusage usage{};
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(request.limits.seconds);
+    const bool ended_in_time = wait_until(pid, deadline, status, usage);
+    kill(-pid, SIGKILL);  // its whole group, and in the sandbox all of it
+    if (!ended_in_time) {
+        kill(pid, SIGKILL);
+        while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+        }
+    }
+    if (told == static_cast<ssize_t>(sizeof start_error))
+        return {child_end::not_started, start_error};
+    if (!ended_in_time) return {child_end::time_limit, 0, milliseconds(usage), 0};
+    child_outcome got;
+    if (request.isolated) {
+        const auto report = read_report(guard_pipe[0]);
+        // No word from the guard: bubblewrap did not start it, or the
+        // program killed it; bubblewrap's own end is all there is.
+        if (!report) {
+            got = WIFEXITED(status) ? child_outcome{child_end::exited, WEXITSTATUS(status)}
+                                    : child_outcome{child_end::signalled, WTERMSIG(status)};
+        } else if (report->kind == unstarted) {
+            return {child_end::not_started, report->code};
+        } else {
+            got = outcome_of(report->code, report->cpu_ms, report->peak_kib, request.limits, b);
+        }
+    } else {
+        got = outcome_of(status, milliseconds(usage), static_cast<std::uint64_t>(usage.ru_maxrss),
+                         request.limits, b);
+    }
+    // Writes cut at the limit, where the signal that says so was ignored.
+    struct stat written;
+    if (got.end == child_end::exited && fstat(request.output_fd, &written) == 0 &&
+        static_cast<std::uint64_t>(written.st_size) >= request.limits.output_bytes)
+        got.end = child_end::output_limit;
+    return got;
+}
+
+// The value of a file of /proc/sys, or -1.
+long sysctl_value(const char* path) {
+    long value = -1;
+    if (FILE* f = std::fopen(path, "re")) {
+        if (std::fscanf(f, "%ld", &value) != 1) value = -1;
+        std::fclose(f);
+    }
+    return value;
 }
 
 }  // namespace
 
 child_outcome run_child(const child_request& request) {
-    launch how;
-    prepare(request, how);
-    int report[2];
-    if (pipe2(report, O_CLOEXEC) != 0) return {child_end::not_started, errno};
-    const pid_t pid = fork();
-    if (pid < 0) {
-        const int error = errno;
-        close(report[0]);
-        close(report[1]);
-        return {child_end::not_started, error};
-    }
-    if (pid == 0) start_in_child(request, how, report[1]);
-    close(report[1]);
-    int start_error = 0;
-    const bool failed_start = read(report[0], &start_error, sizeof start_error) ==
-                              static_cast<ssize_t>(sizeof start_error);
-    close(report[0]);
-
-    using clock = std::chrono::steady_clock;
-    const auto deadline = clock::now() + std::chrono::seconds(request.limits.seconds);
-    int status = 0;
-    rusage usage{};
-    child_end stopped = child_end::exited;
-    for (;;) {
-        const pid_t done = wait4(pid, &status, WNOHANG, &usage);
-        if (done == pid) break;
-        if (done < 0 && errno != EINTR) break;
-        struct stat st;
-        const bool too_long = clock::now() >= deadline;
-        const bool too_much = fstat(request.output_fd, &st) == 0 &&
-                              static_cast<std::uint64_t>(st.st_size) >= request.limits.output_bytes;
-        if (too_long || too_much) {
-            stopped = too_long ? child_end::time_limit : child_end::output_limit;
-            kill(-pid, SIGKILL);
-            kill(pid, SIGKILL);
-            while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
-            }
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    kill(-pid, SIGKILL);  // whatever of its group is left
-    if (failed_start) return {child_end::not_started, start_error};
-    if (stopped != child_end::exited) return {stopped, 0};
-    // Writes cut at the limit, where the signal that says so is ignored.
-    struct stat written;
-    if (fstat(request.output_fd, &written) == 0 &&
-        static_cast<std::uint64_t>(written.st_size) >= request.limits.output_bytes)
-        return {child_end::output_limit, 0};
-    const bool failed = WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) != 0);
-    const auto peak = static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;
-    if (failed && peak >= request.limits.memory_bytes / 2) return {child_end::memory_limit, 0};
-    if (WIFSIGNALED(status)) {
-        const int signal = WTERMSIG(status);
-        if (signal == SIGXFSZ) return {child_end::output_limit, 0};
-        if (signal == SIGXCPU) return {child_end::time_limit, 0};
-        return {child_end::signalled, signal};
-    }
-    return {child_end::exited, WEXITSTATUS(status)};
+    return run(request, -1);
 }
 
-bool isolation_works() {
-    static const bool works = [] {
-        const std::string folder = make_run_folder();
-        if (folder.empty()) return false;
+const sandbox_check& check_sandbox() {
+    static const sandbox_check found = []() -> sandbox_check {
+        if (guard().empty()) {
+            std::string places;
+            for (const std::string& place : guard_places())
+                places += (places.empty() ? "" : ", ") + place;
+            return {sandbox_state::no_guard, places};
+        }
+        if (bubblewrap().empty()) return {sandbox_state::no_bubblewrap, {}};
         const int none = open("/dev/null", O_WRONLY | O_CLOEXEC);
-        child_request probe{.command = {"true"},
-                            .folder = folder,
-                            .output_fd = none,
-                            .limits = {},
-                            .isolated = true};
-        const child_outcome got = run_child(probe);
-        close(none);
-        remove_run_folder(folder);
-        return got.end == child_end::exited && got.status == 0;
-    }();
-    return works;
-}
-
-namespace {
-
-// Where runs keep their files: TMPDIR when it is an absolute path, or /tmp.
-std::string temporary_folder() {
-    const char* base = std::getenv("TMPDIR");
-    return base != nullptr && *base == '/' ? base : "/tmp";
-}
-
-}  // namespace
-
-std::string make_run_folder() {
-    std::string pattern = temporary_folder() + "/corrige-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) return {};
-    if (geteuid() == 0) {
-        // The program runs as nobody, who must write there and nowhere else.
-        const unprivileged_user user = nobody();
-        if (chown(pattern.c_str(), user.uid, user.gid) != 0) {
-            const int error = errno;
-            rmdir(pattern.c_str());
-            errno = error;
-            return {};
+        const int errors = anonymous_file();
+        const child_outcome got = run({.command = {"true"},
+                                       .files = {},
+                                       .output_fd = none,
+                                       .limits = {},
+                                       .isolated = true,
+                                       .language = {}},
+                                      errors);
+        std::string said;
+        if (errors >= 0) {
+            char text[512];
+            const ssize_t size = pread(errors, text, sizeof text, 0);
+            if (size > 0) said.assign(text, static_cast<std::size_t>(size));
+            close(errors);
         }
-    }
-    return pattern;
+        if (none >= 0) close(none);
+        if (got.end == child_end::exited && got.status == 0) return {sandbox_state::works, {}};
+        if (sysctl_value("/proc/sys/kernel/apparmor_restrict_unprivileged_userns") == 1)
+            return {sandbox_state::user_namespaces_restricted, {}};
+        if (sysctl_value("/proc/sys/kernel/unprivileged_userns_clone") == 0 ||
+            sysctl_value("/proc/sys/user/max_user_namespaces") == 0)
+            return {sandbox_state::user_namespaces_disabled, {}};
+        said = said.substr(0, said.find('\n'));
+        if (said.empty()) said = "bwrap: exit status " + std::to_string(got.status);
+        return {sandbox_state::bubblewrap_fails, said};
+    }();
+    return found;
 }
 
 int anonymous_file() {
-    std::string pattern = temporary_folder() + "/corrige-output-XXXXXX";
-    const int fd = mkostemp(pattern.data(), O_CLOEXEC);
+    const std::string folder = temporary_folder();
+    int fd = open(folder.c_str(), O_RDWR | O_TMPFILE | O_CLOEXEC, 0600);
+    if (fd >= 0) return fd;
+    // A file system without unnamed files: a name, at once removed.
+    std::string pattern = folder + "/corrige-output-XXXXXX";
+    fd = mkostemp(pattern.data(), O_CLOEXEC);
     if (fd >= 0) unlink(pattern.c_str());
     return fd;
-}
-
-void remove_run_folder(const std::string& folder) {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
 }
 
 std::string absolute_path(const std::string& path) {
@@ -324,6 +745,50 @@ std::string absolute_path(const std::string& path) {
 bool file_exists(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0;
+}
+
+int guard_main(int argc, char** argv) {
+    // guard REPORT-FD SECONDS ADDRESS-SPACE FILE-SIZE PROCESSES PROGRAM [ARGUMENT...]
+    if (argc < 7) return 125;
+    const int report = std::atoi(argv[1]);
+    const auto number = [](const char* text) {
+        return static_cast<rlim_t>(std::strtoull(text, nullptr, 10));
+    };
+    const auto seconds = static_cast<unsigned>(number(argv[2]));
+    const rlim_t address_space = number(argv[3]), file_size = number(argv[4]),
+                 processes = number(argv[5]);
+    // The program, the same user, may neither trace the guard nor read its descriptors.
+    prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+    if (fcntl(report, F_SETFD, FD_CLOEXEC) != 0) return 125;
+    close_all_but(3, {report});
+    int start[2];
+    if (pipe2(start, O_CLOEXEC) != 0) return 125;
+    const pid_t pid = fork();
+    if (pid < 0) return 125;
+    if (pid == 0) {
+        default_signals();
+        apply_limits(seconds, address_space, file_size, processes);
+        execvp(argv[6], argv + 6);
+        fail_start(start[1]);
+    }
+    close(start[1]);
+    int start_error = 0;
+    ssize_t told;
+    while ((told = read(start[0], &start_error, sizeof start_error)) < 0 && errno == EINTR) {
+    }
+    int status = 0;
+    rusage usage{};
+    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    char line[128];
+    const int size =
+        told == static_cast<ssize_t>(sizeof start_error)
+            ? std::snprintf(line, sizeof line, report_format, unstarted, start_error, 0ULL, 0ULL)
+            : std::snprintf(line, sizeof line, report_format, ended, status,
+                            static_cast<unsigned long long>(milliseconds(usage)),
+                            static_cast<unsigned long long>(usage.ru_maxrss));
+    (void)!write(report, line, static_cast<std::size_t>(size));
+    return 0;
 }
 
 }  // namespace etape3::platform

@@ -1,9 +1,11 @@
-// Running an untrusted program on Windows: no isolation, but a job object
-// that limits its memory and kills every process of it at the end.
+// Running an untrusted program on Windows: no sandbox, but a job object
+// that limits its memory and processes and kills every one of them at the
+// end, a fixed environment, and a folder of its own.
 #include <windows.h>
 
 #include <io.h>
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 
 #include "child_process.hpp"
@@ -35,7 +37,66 @@ std::wstring quoted_word(const std::wstring& word) {
 
 }  // namespace
 
-child_outcome run_child(const child_request& request) {
+namespace {
+
+// The run's folder in the temporary one, with the run's files: its path, or
+// empty with errno set.
+std::string make_run_folder(const std::vector<child_file>& files) {
+    std::error_code error;
+    const auto base = std::filesystem::temp_directory_path(error);
+    if (error) return {};
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        const auto folder =
+            base / ("corrige-" + std::to_string(GetCurrentProcessId()) + "-" +
+                    std::to_string(GetTickCount64()) + "-" + std::to_string(attempt));
+        if (!std::filesystem::create_directory(folder, error)) continue;
+        for (const child_file& file : files) {
+            const auto name = wide(file.name);
+            FILE* f = name ? _wfopen((folder / *name).c_str(), L"wxb") : nullptr;
+            const bool written =
+                f != nullptr &&
+                std::fwrite(file.bytes.data(), 1, file.bytes.size(), f) == file.bytes.size();
+            if ((f == nullptr || std::fclose(f) != 0 || !written)) {
+                std::filesystem::remove_all(folder, error);
+                errno = EIO;
+                return {};
+            }
+        }
+        const auto text = folder.u8string();
+        return {reinterpret_cast<const char*>(text.data()), text.size()};
+    }
+    errno = EEXIST;
+    return {};
+}
+
+void remove_run_folder(const std::string& folder) {
+    std::error_code ignored;
+    if (const auto w = wide(folder)) std::filesystem::remove_all(*w, ignored);
+}
+
+// The program's environment: what Windows needs to start a program, its
+// language, and its folder as its home and temporary folder; nothing of
+// the teacher's but PATH, by which its interpreter is found.
+std::wstring environment_of(const child_request& request, const std::wstring& folder) {
+    std::wstring block;
+    const auto add = [&](const std::wstring& name, const std::wstring& value) {
+        block += name + L"=" + value;
+        block += L'\0';
+    };
+    for (const wchar_t* name : {L"PATH", L"SystemRoot", L"SystemDrive", L"windir"}) {
+        wchar_t value[32768];
+        const DWORD size = GetEnvironmentVariableW(name, value, 32768);
+        if (size > 0 && size < 32768) add(name, value);
+    }
+    const auto language = wide(request.language.empty() ? "C.UTF-8" : request.language);
+    add(L"LANG", language ? *language : L"C.UTF-8");
+    for (const wchar_t* name : {L"HOME", L"TEMP", L"TMP", L"USERPROFILE"})
+        add(name, folder);
+    block += L'\0';
+    return block;
+}
+
+child_outcome run_in(const child_request& request, const std::string& folder_path) {
     std::wstring line;
     for (const std::string& word : request.command) {
         const auto w = wide(word);
@@ -43,8 +104,9 @@ child_outcome run_child(const child_request& request) {
         if (!line.empty()) line += L' ';
         line += quoted_word(*w);
     }
-    const auto folder = wide(request.folder);
+    const auto folder = wide(folder_path);
     if (!folder) return {child_end::not_started, EILSEQ};
+    std::wstring environment = environment_of(request, *folder);
 
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE none =
@@ -62,17 +124,19 @@ child_outcome run_child(const child_request& request) {
     HANDLE job = CreateJobObjectW(nullptr, nullptr);
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
     limits.BasicLimitInformation.LimitFlags =
-        JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_PROCESS_MEMORY |
+        JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_JOB_MEMORY |
         JOB_OBJECT_LIMIT_ACTIVE_PROCESS | JOB_OBJECT_LIMIT_DIE_ON_UNHANDLED_EXCEPTION;
     limits.BasicLimitInformation.ActiveProcessLimit = 64;
-    limits.ProcessMemoryLimit = static_cast<SIZE_T>(request.limits.memory_bytes);
+    // The memory of all its processes together.
+    limits.JobMemoryLimit = static_cast<SIZE_T>(request.limits.memory_bytes);
     if (job != nullptr)
         SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
 
     PROCESS_INFORMATION process{};
-    const BOOL started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE,
-                                        CREATE_SUSPENDED | CREATE_NO_WINDOW, nullptr,
-                                        folder->c_str(), &start, &process);
+    const BOOL started =
+        CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE,
+                       CREATE_SUSPENDED | CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT,
+                       environment.data(), folder->c_str(), &start, &process);
     CloseHandle(none);
     if (!started) {
         if (job != nullptr) CloseHandle(job);
@@ -107,32 +171,28 @@ child_outcome run_child(const child_request& request) {
     }
     CloseHandle(process.hProcess);
     if (stopped != child_end::exited) return {stopped, 0};
-    if (code != 0 && used.PeakProcessMemoryUsed >= request.limits.memory_bytes / 2)
+    if (code != 0 && used.PeakJobMemoryUsed >= request.limits.memory_bytes / 2)
         return {child_end::memory_limit, 0};
     // An exception's code, 0xC0000005 say, is a crash.
     if (code >= 0xC0000000u) return {child_end::signalled, static_cast<int>(code)};
     return {child_end::exited, static_cast<int>(code)};
 }
 
-bool isolation_works() {
-    return false;
 }
 
-std::string make_run_folder() {
-    std::error_code error;
-    const auto base = std::filesystem::temp_directory_path(error);
-    if (error) return {};
-    for (unsigned attempt = 0; attempt < 100; ++attempt) {
-        const auto folder =
-            base / ("corrige-" + std::to_string(GetCurrentProcessId()) + "-" +
-                    std::to_string(GetTickCount64()) + "-" + std::to_string(attempt));
-        if (std::filesystem::create_directory(folder, error)) {
-            const auto text = folder.u8string();
-            return {reinterpret_cast<const char*>(text.data()), text.size()};
-        }
-    }
-    errno = EEXIST;
-    return {};
+}  // namespace
+
+child_outcome run_child(const child_request& request) {
+    const std::string folder = make_run_folder(request.files);
+    if (folder.empty()) return {child_end::not_started, errno};
+    const child_outcome got = run_in(request, folder);
+    remove_run_folder(folder);
+    return got;
+}
+
+const sandbox_check& check_sandbox() {
+    static const sandbox_check none{sandbox_state::none_on_this_system, {}};
+    return none;
 }
 
 int anonymous_file() {
@@ -149,11 +209,6 @@ int anonymous_file() {
         return -1;
     }
     return _open_osfhandle(reinterpret_cast<intptr_t>(file), 0);
-}
-
-void remove_run_folder(const std::string& folder) {
-    std::error_code ignored;
-    if (const auto w = wide(folder)) std::filesystem::remove_all(*w, ignored);
 }
 
 std::string absolute_path(const std::string& path) {

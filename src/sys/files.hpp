@@ -66,4 +66,14 @@ std::vector<std::string> names_in_current_folder();
 // Whether path is a symbolic link whose target does not exist.
 bool is_dangling_link(const std::string& path);
 
+// Whether path is a symbolic link (on Windows, a reparse point), whatever
+// its target.
+bool is_symbolic_link(const std::string& path);
+
+// Whether fd is a regular file: not a folder, a device, a FIFO or a socket.
+bool is_regular_file(int fd);
+
+// Goes back to the start of a file: 0, or errno.
+int rewind_file(int fd);
+
 }  // namespace etape3::platform

@@ -140,4 +140,18 @@ bool is_dangling_link(const std::string& path) {
            stat(path.c_str(), &target) != 0 && errno == ENOENT;
 }
 
+bool is_symbolic_link(const std::string& path) {
+    struct stat link;
+    return lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+}
+
+bool is_regular_file(int fd) {
+    struct stat st;
+    return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+int rewind_file(int fd) {
+    return lseek(fd, 0, SEEK_SET) == 0 ? 0 : errno;
+}
+
 }  // namespace etape3::platform

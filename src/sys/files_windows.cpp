@@ -171,6 +171,24 @@ bool is_dangling_link(const std::string&) {
     return false;
 }
 
+bool is_symbolic_link(const std::string& path) {
+    const auto w = windows::wide(path);
+    if (!w) return false;
+    const DWORD attributes = GetFileAttributesW(w->c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+bool is_regular_file(int fd) {
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    return handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_DISK &&
+           identity_of(fd).has_value();
+}
+
+int rewind_file(int fd) {
+    return _lseeki64(fd, 0, SEEK_SET) == 0 ? 0 : errno;
+}
+
 bool same_file(int fd, int other) {
     const auto a = identity_of(fd);
     const auto b = identity_of(other);

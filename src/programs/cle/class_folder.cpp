@@ -94,6 +94,8 @@ std::optional<std::string_view> unfit(std::string_view name) {
             return tr("it holds a character that a file name cannot hold on every system");
     }
     if (name.front() == '.') return tr("it starts with a dot, which hides a folder");
+    if (name.front() == '-')
+        return tr("it starts with a dash, which commands such as corrige *.txt take for an option");
     if (name.back() == '.' || name.back() == ' ')
         return tr("it ends with a dot or a space, which Windows takes away");
     if (is_windows_device(name)) return tr("it names a device on Windows");
@@ -116,8 +118,8 @@ outcome<std::vector<std::string>> folder_names(const class_settings& group) {
     std::set<std::string> seen;
     for (std::size_t i = 0; i < names.size(); ++i) {
         auto why = unfit(names[i]);
-        if (!why && !seen.insert(ascii_lower(names[i])).second)
-            why = tr("another line gives the same name");
+        if (!why && !seen.insert(name_as_seen(names[i])).second)
+            why = tr("another line gives a name that looks the same");
         if (why) {
             return failure{
                 exit_usage,

@@ -14,9 +14,10 @@
 namespace etape3 {
 
 // The report of the copy named `name`, diagnosed when it differs, which
-// names it as `shown`.
+// names it as `shown`; a regular file alone when `regular_only`, as a
+// class's copies are.
 copy_report check_one(const corrige_settings& settings, const std::string& name,
-                      const std::string& shown);
+                      const std::string& shown, bool regular_only = false);
 
 // The reports that one(i) makes for i from 0 to count - 1, jobs at a time,
 // each written to out as soon as it and those before it are made.

@@ -70,8 +70,8 @@ const class_student* copied_from(const std::vector<class_student>& students,
                                  const class_student& own, const std::string& copy) {
     for (const class_student& other : students) {
         if (&other == &own) continue;
-        const auto input = input_file::open(other.input);
-        const auto received = input_file::open(copy);
+        const auto input = input_file::open_regular(other.input);
+        const auto received = input_file::open_regular(copy);
         if (!input.ok() || !received.ok()) continue;
         descriptor_source records(input.value().fd()), bytes(received.value().fd());
         if (check_copy(records, other.k, bytes).verdict == copy_verdict::same) return &other;
@@ -91,7 +91,7 @@ copy_report check_copy_of(const corrige_settings& settings,
         return r;
     }
     const std::string shown = fill(tr("{0} ({1})"), {shown_name(s->name), shown_input(copy)});
-    copy_report r = check_one(settings_for(settings, *s), copy, shown);
+    copy_report r = check_one(settings_for(settings, *s), copy, shown, true);
     r.student = s->name;
     if (r.is != copy_report::verdict::wrong) return r;
     if (const class_student* other = copied_from(students, *s, copy)) {
@@ -116,6 +116,15 @@ std::vector<copy_report> run_programs(const corrige_settings& settings,
     for (const std::string& name : names) {
         if (name.starts_with('.')) continue;
         const std::string path = folder + "/" + name;
+        // What a link names is not what the student handed in.
+        if (platform::is_symbolic_link(path)) {
+            reports.push_back(unreadable(
+                path, shown_name(path),
+                fill(tr("{0}: a link, not a program: corrige runs what a student handed in"),
+                     {shown_name(path)})));
+            out.write(reports.back().text);
+            continue;
+        }
         const class_student* s = student_of(students, path);
         if (s == nullptr) {
             reports.push_back(unreadable(
@@ -129,9 +138,11 @@ std::vector<copy_report> run_programs(const corrige_settings& settings,
         corrige_settings mine = settings_for(settings, *s);
         mine.program = name.ends_with(".py") ? std::vector<std::string>{"python3", path}
                                              : std::vector<std::string>{path};
-        const auto input = input_file::open(s->input);
-        auto exercise =
-            input.ok() ? input.value().read_whole(SIZE_MAX) : outcome<std::string>(input.error());
+        auto exercise = platform::is_symbolic_link(s->input)
+                            ? outcome<std::string>(failure{
+                                  exit_failure, fill(tr("{0}: a link, not the student's exercise"),
+                                                     {shown_input(s->input)})})
+                            : read_exercise(s->input);
         if (!exercise.ok()) {
             reports.push_back(unreadable(path, shown_name(path), exercise.error().message));
             out.write(reports.back().text);
@@ -168,6 +179,18 @@ outcome<std::vector<class_student>> read_class(const std::string& folder) {
         if (!k || row[0].empty()) {
             return not_a_class(
                 answers, fill(tr("line {0} is not a student's key"), {std::to_string(i + 1)}));
+        }
+        // A name is one folder of the class, never a path out of it.
+        const std::string& name = row[0];
+        if (name == "." || name == ".." || name.find_first_of("/\\") != std::string::npos ||
+            name.find('\0') != std::string::npos) {
+            return not_a_class(answers, fill(tr("line {0} names no folder of the class: {1}"),
+                                             {std::to_string(i + 1), quoted(name)}));
+        }
+        if (platform::is_symbolic_link(folder + "/" + name)) {
+            return not_a_class(
+                answers, fill(tr("the folder of {0} is a link, which corrige does not follow"),
+                              {shown_name(name)}));
         }
         students.push_back(
             {.name = row[0], .k = *k, .e = e, .input = folder + "/" + row[0] + "/Etape4.bin"});

@@ -43,6 +43,10 @@ constexpr option jobs_option{.name = "jobs",
 constexpr option run_option{.name = "run", .long_name = "run", .operand_ends_options = true};
 constexpr option with_settings_option{.name = "with-settings", .long_name = "with-settings"};
 constexpr option strict_option{.name = "strict", .long_name = "strict"};
+// Named for what it does: a program then runs with the teacher's powers.
+constexpr option no_sandbox_option{.name = "no-sandbox", .long_name = "no-sandbox"};
+constexpr option seed_option{
+    .name = "seed", .long_name = "seed", .kind = value_kind::text, .metavar = translatable("SEED")};
 constexpr option time_option{.name = "time-limit",
                              .long_name = "time-limit",
                              .kind = value_kind::integer,
@@ -73,15 +77,17 @@ constexpr option class_option{.name = "class",
 constexpr const option* options[] = {
     &n_option,    &d_option,      &e_option,      &settings_file_option, &input_option,
     &csv_option,  &jobs_option,   &run_option,    &with_settings_option, &strict_option,
-    &time_option, &memory_option, &output_option, &class_option};
+    &time_option, &memory_option, &output_option, &class_option,         &no_sandbox_option,
+    &seed_option};
 
 constexpr std::string_view usage = translatable(
     R"(Usage: corrige [-n MODULUS -d EXPONENT [-e EXPONENT] | -c FILE] [-i FILE]
                [--csv FILE] [-j N] COPY...
        corrige [key options] [-i FILE] [--with-settings] [--strict] [limits]
-               --run [--] PROGRAM [ARGUMENT...]
+               [--seed SEED] [--no-sandbox] --run [--] PROGRAM [ARGUMENT...]
        corrige --class DIR [--csv FILE] [-j N] COPY...
-       corrige --class DIR [--with-settings] [--strict] [limits] --run PROGRAMS
+       corrige --class DIR [--with-settings] [--strict] [limits] [--seed SEED]
+               [--no-sandbox] --run PROGRAMS
        corrige --help | --version
 
 Checks students' work on the exercise of etape3: the trace and the bytes
@@ -95,13 +101,15 @@ copies: "27 correct, 3 wrong out of 30".
 
 With --run, corrige runs PROGRAM itself, in a new folder holding Etape4.bin
 and nothing else, with no standard input, and checks what it writes; then
-again on inputs of its own under the same key, which catch what the
-exercise's file may hide: every byte from 0 to 255, records holding the
-bytes 0x1A and 0x0D 0x0A, a last incomplete record, an empty file, and with
---strict records that are negative or not below n. The program is not
-trusted: it runs with limits on its time, memory, output and processes, and
-inside bubblewrap (bwrap) where it works, with no network and no view of
-any file but the system's and its own folder's.
+again on inputs of its own under the same key, drawn anew at every run,
+which catch what the exercise's file may hide: every byte from 0 to 255,
+records holding the bytes 0x1A and 0x0D 0x0A, a last incomplete record, an
+empty file, and with --strict records that are negative or not below n. The
+program is not trusted: it runs inside a sandbox, bubblewrap (bwrap), with
+no network, no view of any file but the system's and its own folder's, no
+view of any process but its own, and limits on its time, memory, output
+and processes. Where the sandbox cannot start, corrige runs nothing and
+says why, unless --no-sandbox is given.
 
 Options:
   -n MODULUS         the modulus n, from 1 to {n_max}
@@ -120,6 +128,11 @@ Options:
       --time-limit SECONDS   a run's time, 5 seconds by default
       --memory-limit MIB     a run's memory, 512 MiB by default
       --output-limit TIMES   a run's output, 100 times the expected output
+      --seed SEED    draw the battery's inputs from SEED, to run them again as
+                     a run before drew them (the CSV file gives its seed)
+      --no-sandbox   run the programs even where the sandbox cannot start:
+                     with your powers, your files and the network, and with
+                     limits alone; every verdict says so
       --class DIR    check a class that cle --class made in DIR: each COPY
                      (07.txt, 07/sortie.txt) or each program of the folder
                      PROGRAMS (07, 07.py) against its own student's key and
@@ -140,7 +153,8 @@ wrong-key, extra-output, truncated, unknown.
 Exit status:
   0  every copy, or every run, is correct
   1  a copy or a run is wrong, or could not be read or run
-  2  bad usage or settings: nothing was checked
+  2  bad usage or settings, or no sandbox to run programs in: nothing was
+     checked
 )");
 
 std::string help() {
@@ -165,7 +179,7 @@ outcome<corrige_settings> corrige_settings_of(const values& all) {
     }
     if (!run) {
         for (const option* o : {&with_settings_option, &strict_option, &time_option, &memory_option,
-                                &output_option}) {
+                                &output_option, &no_sandbox_option, &seed_option}) {
             if (all.flag(*o)) {
                 return usage_failure(fill(tr("--{0} goes with --run, which runs a program"),
                                           {std::string(o->long_name)}));
@@ -202,7 +216,9 @@ outcome<corrige_settings> corrige_settings_of(const values& all) {
                               .with_settings = false,
                               .strict = false,
                               .limits = {},
-                              .group = group};
+                              .group = group,
+                              .sandbox = true,
+                              .seed = all.text(seed_option)};
     if (const auto input = all.text(input_option)) settings.input = *input;
     if (is_standard_stream(settings.input)) {
         return usage_failure(
@@ -226,6 +242,7 @@ outcome<corrige_settings> corrige_settings_of(const values& all) {
     settings.jobs = static_cast<unsigned>(all.integer(jobs_option).value_or(processors));
     settings.with_settings = all.flag(with_settings_option);
     settings.strict = all.flag(strict_option);
+    settings.sandbox = !all.flag(no_sandbox_option);
     if (const auto s = all.integer(time_option))
         settings.limits.seconds = static_cast<unsigned>(*s);
     if (const auto m = all.integer(memory_option))

@@ -38,6 +38,9 @@ struct corrige_settings {
     // exercises replace the key and the input; `program`, with --run, is
     // then a folder of programs, one a student.
     std::optional<std::string> group;
+    bool sandbox = true;  // false: --no-sandbox
+    // The draw of the battery's inputs, new at every run when not given.
+    std::optional<std::string> seed;
 };
 
 outcome<corrige_settings> corrige_settings_of(const values& all);

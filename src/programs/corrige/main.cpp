@@ -60,7 +60,7 @@ outcome<std::vector<copy_report>> correct_exercise(const corrige_settings& setti
             out);
     }
     // A run copies the exercise into its own folder, from memory.
-    const auto exercise = input.value().read_whole(SIZE_MAX);
+    const auto exercise = read_exercise(settings.input);
     if (!exercise.ok()) return exercise.error();
     return run_all(settings, exercise.value(), out);
 }
@@ -70,6 +70,9 @@ result correct(const corrige_settings& settings) {
     output_buffer out(sink);
     std::vector<copy_report> reports;
     bool everyone = true;
+    if (!settings.program.empty()) {
+        if (const result allowed = can_run(settings); !allowed.ok()) return allowed;
+    }
     if (settings.group) {
         auto made = correct_class(settings, out);
         if (!made.ok()) return made.error();
@@ -83,6 +86,12 @@ result correct(const corrige_settings& settings) {
     std::size_t right = 0;
     for (const copy_report& r : reports)
         right += r.is == copy_report::verdict::correct;
+    if (!settings.program.empty()) {
+        out.write(fill(tr("The inputs of the battery were drawn from the seed {0}: --seed {0} "
+                          "draws the same again."),
+                       {battery_seed(settings)}) +
+                  "\n");
+    }
     out.write(summary(right, reports.size() - right, reports.size()) + "\n");
     const result shown = finish_output(out);
     // The notes are kept even when standard output is lost.

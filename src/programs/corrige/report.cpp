@@ -1,5 +1,7 @@
 #include "report.hpp"
 
+#include <algorithm>
+
 #include "csv.hpp"
 #include "messages.hpp"
 #include "translation.hpp"
@@ -129,7 +131,9 @@ copy_report report_of(std::string name, std::string shown, const copy_check& che
                   .text = {},
                   .mistakes = {},
                   .student = {},
-                  .copied_from = {}};
+                  .copied_from = {},
+                  .sandbox = {},
+                  .seed = {}};
     if (checked.verdict == copy_verdict::same) {
         r.text = fill(tr("{0}: correct"), {r.shown}) + "\n";
         return r;
@@ -159,7 +163,9 @@ copy_report unreadable(std::string name, std::string shown, const std::string& m
                   .text = {},
                   .mistakes = {},
                   .student = {},
-                  .copied_from = {}};
+                  .copied_from = {},
+                  .sandbox = {},
+                  .seed = {}};
     r.text = message + "\n";
     return r;
 }
@@ -172,8 +178,11 @@ std::string summary(std::size_t correct, std::size_t wrong, std::size_t all) {
 }
 
 std::string csv_of(const std::vector<copy_report>& reports, bool of_class) {
+    const bool runs = std::any_of(reports.begin(), reports.end(),
+                                  [](const copy_report& r) { return !r.sandbox.empty(); });
     std::string csv = of_class ? "student," : "";
-    csv += "copy,verdict,line,record,mistakes\r\n";
+    csv += runs ? "copy,verdict,line,record,mistakes,sandbox,seed\r\n"
+                : "copy,verdict,line,record,mistakes\r\n";
     for (const copy_report& r : reports) {
         static constexpr std::string_view verdicts[] = {"correct", "wrong", "unreadable"};
         std::string ids = r.copied_from.empty() ? "" : "copied-work";
@@ -185,7 +194,9 @@ std::string csv_of(const std::vector<copy_report>& reports, bool of_class) {
         if (of_class) csv += csv_field(r.student) + ',';
         csv += csv_field(r.name) + ',' + std::string(verdicts[static_cast<int>(r.is)]) + ',' +
                (placed ? std::to_string(r.line) : "") + ',' +
-               (placed ? std::to_string(r.record) : "") + ',' + csv_field(ids) + "\r\n";
+               (placed ? std::to_string(r.record) : "") + ',' + csv_field(ids);
+        if (runs) csv += ',' + csv_field(r.sandbox) + ',' + csv_field(r.seed);
+        csv += "\r\n";
     }
     return csv;
 }

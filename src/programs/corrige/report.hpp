@@ -22,6 +22,8 @@ struct copy_report {
     std::vector<mistake> mistakes;
     std::string student;      // in a class: whose copy or program it is
     std::string copied_from;  // in a class: the student whose output it is
+    std::string sandbox;      // of a run: "bubblewrap", or "none" without one
+    std::string seed;         // of a run: what its battery was drawn from
 };
 
 // The report of a copy held against the expected output, diagnosed when it differs.
@@ -35,7 +37,7 @@ copy_report unreadable(std::string name, std::string shown, const std::string& m
 std::string summary(std::size_t correct, std::size_t wrong, std::size_t all);
 
 // The CSV file of the reports, one row each after a heading, as RFC 4180
-// has it; in a class, the student first.
+// has it; in a class, the student first; of runs, their sandbox and seed last.
 std::string csv_of(const std::vector<copy_report>& reports, bool of_class);
 
 }  // namespace etape3

@@ -1,7 +1,9 @@
 #include "running.hpp"
 
+#include <algorithm>
 #include <bit>
-#include <cstdio>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -12,20 +14,19 @@
 #include "key_making.hpp"
 #include "messages.hpp"
 #include "mistakes.hpp"
+#include "random.hpp"
 #include "record.hpp"
 #include "run.hpp"
+#include "seeded_random.hpp"
 #include "written_file.hpp"
-
-#ifdef _WIN32
-#include <io.h>
-#define lseek _lseeki64
-#else
-#include <unistd.h>
-#endif
 
 namespace etape3 {
 
 namespace {
+
+// The most of an exercise that runs copy: 2^23 records, far more than any
+// text of a class.
+constexpr std::size_t exercise_max = std::size_t{64} << 20;
 
 // One input that the program is run on: its name, as the report shows it,
 // and the bytes of its Etape4.bin.
@@ -54,8 +55,17 @@ std::optional<std::int64_t> public_exponent(const corrige_settings& settings) {
     return std::nullopt;
 }
 
-// The ciphertexts of the 256 bytes, so that every byte must come out.
-std::optional<std::string> every_byte(const corrige_settings& settings) {
+// The values in an order drawn from `draw`, so that no program can know
+// its inputs before it runs.
+template <class T>
+void shuffle(std::vector<T>& values, seeded_random& draw) {
+    for (std::size_t i = values.size(); i > 1; --i)
+        std::swap(values[i - 1], values[static_cast<std::size_t>(*draw(i))]);
+}
+
+// The ciphertexts of the 256 bytes, in a drawn order, so that every byte
+// must come out.
+std::optional<std::vector<std::int64_t>> every_byte(const corrige_settings& settings) {
     const auto e = public_exponent(settings);
     const std::int64_t n = settings.k.n().value();
     if (!e || n < 256) return std::nullopt;
@@ -65,48 +75,64 @@ std::optional<std::string> every_byte(const corrige_settings& settings) {
         if (calculmodulo(c, settings.k.d(), settings.k.n(), no_trace) != m) return std::nullopt;
         values.push_back(c);
     }
-    return records_of(values);
+    return values;
 }
 
-std::vector<battery_case> battery(const corrige_settings& settings, const std::string& exercise) {
+std::vector<battery_case> battery(const corrige_settings& settings, const std::string& exercise,
+                                  seeded_random& draw) {
     const std::int64_t n = settings.k.n().value();
     std::vector<battery_case> cases = {{std::string(tr("the exercise's file")), exercise}};
-    if (auto all = every_byte(settings))
-        cases.push_back({std::string(tr("every byte from 0 to 255")), *all});
+    const auto all = every_byte(settings);
+    if (all) {
+        std::vector<std::int64_t> drawn = *all;
+        shuffle(drawn, draw);
+        cases.push_back({std::string(tr("every byte from 0 to 255")), records_of(drawn)});
+    }
     // Records whose bytes a reading in text mode changes: 0x1A ends it, and
     // CR LF becomes LF.
     std::vector<std::int64_t> traps;
     for (const std::int64_t c : {std::int64_t{2}, std::int64_t{0x1A}, std::int64_t{0x0A0D},
                                  std::int64_t{0x0A0D1A}, std::int64_t{0x1A0A0D}, std::int64_t{3}})
         if (c < n) traps.push_back(c);
+    shuffle(traps, draw);
     if (traps.size() > 2)
         cases.push_back({std::string(tr("records holding 0x1A and 0x0D 0x0A")), records_of(traps)});
-    cases.push_back(
-        {std::string(tr("a last incomplete record")),
-         exercise.substr(0, std::min<std::size_t>(exercise.size() / record_size, 3) * record_size) +
-             std::string("\x01\x02\x03\x04\x05", 5)});
+    // Up to three records that the key made, then 1 to 7 bytes of no record.
+    std::vector<std::int64_t> whole;
+    if (all) {
+        for (int i = 0; i < 3; ++i)
+            whole.push_back((*all)[static_cast<std::size_t>(*draw(all->size()))]);
+    }
+    std::string incomplete =
+        all ? records_of(whole)
+            : exercise.substr(
+                  0, std::min<std::size_t>(exercise.size() / record_size, 3) * record_size);
+    const std::size_t trailing = 1 + static_cast<std::size_t>(*draw(record_size - 1));
+    for (std::size_t i = 0; i < trailing; ++i)
+        incomplete += static_cast<char>(*draw(256));
+    cases.push_back({std::string(tr("a last incomplete record")), incomplete});
     cases.push_back({std::string(tr("an empty file")), std::string()});
     if (settings.strict) {
-        cases.push_back({std::string(tr("records that are negative or not below n")),
-                         records_of({-1, -2, n, n + 1, std::int64_t{1} << 40,
-                                     -(std::int64_t{1} << 40), INT64_MAX, INT64_MIN})});
+        std::vector<std::int64_t> outside = {
+            -1,        -2,       n, n + 1, std::int64_t{1} << 40, -(std::int64_t{1} << 40),
+            INT64_MAX, INT64_MIN};
+        shuffle(outside, draw);
+        cases.push_back(
+            {std::string(tr("records that are negative or not below n")), records_of(outside)});
     }
     return cases;
 }
 
-// The program's words, with every path to a file made absolute, since it runs elsewhere.
+// The program's words, each that names a file made absolute, since the
+// program runs elsewhere; the program itself is looked for on PATH when
+// its name has no slash, as a shell does.
 std::vector<std::string> command_of(const std::vector<std::string>& program) {
     std::vector<std::string> command;
     for (std::size_t i = 0; i < program.size(); ++i) {
         const std::string& word = program[i];
-        const bool path =
-            word.find('/') != std::string::npos || (i > 0 && platform::file_exists(word));
-#ifdef _WIN32
-        const bool windows_path = word.find('\\') != std::string::npos;
-#else
-        const bool windows_path = false;
-#endif
-        command.push_back(path || windows_path ? platform::absolute_path(word) : word);
+        const bool names_file = (i > 0 || word.find_first_of("/\\") != std::string::npos) &&
+                                platform::file_exists(word);
+        command.push_back(names_file ? platform::absolute_path(word) : word);
     }
     return command;
 }
@@ -132,6 +158,22 @@ std::string end_words(const platform::child_outcome& got, const corrige_settings
     return {};
 }
 
+// The language the programs run in: the teacher's, when it is a plain
+// locale name.
+std::string language_of_runs() {
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value == nullptr || *value == '\0') continue;
+        const std::string_view text = value;
+        const bool plain = text.size() < 64 && std::all_of(text.begin(), text.end(), [](char c) {
+                               return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                                      (c >= '0' && c <= '9') || std::strchr("_.@-", c) != nullptr;
+                           });
+        return plain ? std::string(text) : std::string();
+    }
+    return {};
+}
+
 struct run_setup {
     std::vector<std::string> command;
     bool isolated;
@@ -153,88 +195,142 @@ copy_report run_case(const corrige_settings& settings, const run_setup& setup,
     const std::string name =
         fill(tr("{0} ({1})"), {command_text(settings.program, false), input.name});
     const std::string shown =
-        fill(tr("{0} ({1})"), {command_text(settings.program, true), input.name});
+        setup.isolated ? fill(tr("{0} ({1})"), {command_text(settings.program, true), input.name})
+                       : fill(tr("{0} ({1}, run without a sandbox)"),
+                              {command_text(settings.program, true), input.name});
     const auto unreadable = [&](const std::string& message) {
-        return etape3::unreadable(name, shown, message);
+        copy_report r = etape3::unreadable(name, shown, message);
+        r.sandbox = setup.isolated ? "bubblewrap" : "none";
+        return r;
     };
-    const std::string folder = platform::make_run_folder();
-    if (folder.empty())
-        return unreadable(system_failure(tr("a folder for the run"), errno).message);
-    const std::string file = folder + "/Etape4.bin";
-    std::string settings_text;
+    std::vector<platform::child_file> files = {{"Etape4.bin", input.records}};
     if (settings.with_settings) {
-        settings_text = "n = " + std::to_string(settings.k.n().value()) +
-                        "\nd = " + std::to_string(settings.k.d()) + "\n";
-    }
-    constexpr auto kind = platform::file_kind::replacing;
-    result written = write_whole_file(file, kind, input.records);
-    if (written.ok() && settings.with_settings)
-        written = write_whole_file(folder + "/etape3.conf", kind, settings_text);
-    if (!written.ok()) {
-        platform::remove_run_folder(folder);
-        return unreadable(written.error().message);
+        files.push_back({"etape3.conf", "n = " + std::to_string(settings.k.n().value()) +
+                                            "\nd = " + std::to_string(settings.k.d()) + "\n"});
     }
     const int output = platform::anonymous_file();
-    if (output < 0) {
-        const int error = errno;
-        platform::remove_run_folder(folder);
-        return unreadable(system_failure(tr("a file for the run's output"), error).message);
-    }
+    if (output < 0)
+        return unreadable(system_failure(tr("a file for the run's output"), errno).message);
     // Room for every line at its longest, times the limit, and a MiB at least.
     const std::uint64_t records = input.records.size() / record_size;
     const std::uint64_t lines = std::bit_width(static_cast<std::uint64_t>(settings.k.d()));
     const std::uint64_t expected_max = records * (lines * trace_line_max + 1);
-    platform::child_limits limits{.seconds = settings.limits.seconds,
-                                  .memory_bytes = settings.limits.memory_mib << 20,
-                                  .output_bytes = std::max<std::uint64_t>(
-                                      expected_max * settings.limits.output_times, 1 << 20)};
+    const platform::child_limits limits{.seconds = settings.limits.seconds,
+                                        .memory_bytes = settings.limits.memory_mib << 20,
+                                        .output_bytes = std::max<std::uint64_t>(
+                                            expected_max * settings.limits.output_times, 1 << 20)};
     const platform::child_outcome got = platform::run_child({.command = setup.command,
-                                                             .folder = folder,
+                                                             .files = std::move(files),
                                                              .output_fd = output,
                                                              .limits = limits,
-                                                             .isolated = setup.isolated});
-    platform::remove_run_folder(folder);
-
-    lseek(output, 0, SEEK_SET);
+                                                             .isolated = setup.isolated,
+                                                             .language = language_of_runs()});
+    if (const int error = platform::rewind_file(output); error != 0) {
+        platform::close_descriptor(output);
+        return unreadable(system_failure(tr("a file for the run's output"), error).message);
+    }
     memory_source records_source(
         {reinterpret_cast<const unsigned char*>(input.records.data()), input.records.size()});
     descriptor_source received(output);
     const copy_check checked = check_copy(records_source, settings.k, received);
     platform::close_descriptor(output);
     const bool ended_well = got.end == platform::child_end::exited && got.status == 0;
-    if (checked.verdict == copy_verdict::same && ended_well)
-        return report_of(name, shown, checked, nullptr);
     copy_report r;
     if (checked.verdict == copy_verdict::same) {
         r = report_of(name, shown, checked, nullptr);
-        r.text = fill(tr("{0}: wrong: its output is right, but {1}"),
-                      {shown, end_words(got, settings)}) +
-                 "\n";
+        if (!ended_well) {
+            r.text = fill(tr("{0}: wrong: its output is right, but {1}"),
+                          {shown, end_words(got, settings)}) +
+                     "\n";
+            r.is = copy_report::verdict::wrong;
+        }
     } else {
         const diagnosis found =
             diagnose(checked, settings.k.n().value(), settings.k.d(), public_exponent(settings));
         r = report_of(name, shown, checked, &found);
         if (!ended_well) r.text += "  " + fill(tr("and {0}."), {end_words(got, settings)}) + "\n";
+        r.is = copy_report::verdict::wrong;
     }
-    r.is = copy_report::verdict::wrong;
+    r.sandbox = setup.isolated ? "bubblewrap" : "none";
     return r;
+}
+
+std::string_view sandbox_problem(const platform::sandbox_check& found) {
+    switch (found.state) {
+        case platform::sandbox_state::works:
+            break;
+        case platform::sandbox_state::no_bubblewrap:
+            return tr(
+                "bubblewrap (bwrap), the sandbox that students' programs run in, is not "
+                "installed: install it (apt install bubblewrap).");
+        case platform::sandbox_state::user_namespaces_restricted:
+            return tr(
+                "this system refuses bubblewrap the user namespaces of its sandbox "
+                "(kernel.apparmor_restrict_unprivileged_userns is 1, as on Ubuntu 24.04): allow "
+                "them (sudo sysctl kernel.apparmor_restrict_unprivileged_userns=0), or give bwrap "
+                "an AppArmor profile that allows them.");
+        case platform::sandbox_state::user_namespaces_disabled:
+            return tr(
+                "the user namespaces that bubblewrap's sandbox needs are turned off here "
+                "(kernel.unprivileged_userns_clone or user.max_user_namespaces is 0): turn them "
+                "on (sudo sysctl kernel.unprivileged_userns_clone=1).");
+        case platform::sandbox_state::bubblewrap_fails:
+            return tr("bubblewrap (bwrap) cannot start its sandbox here: {0}.");
+        case platform::sandbox_state::no_guard:
+            return tr(
+                "corrige-guard, which runs the programs inside the sandbox, is missing (looked "
+                "for as {0}): install corrige again.");
+        case platform::sandbox_state::none_on_this_system:
+            return tr("this system has no sandbox for students' programs.");
+    }
+    return {};
 }
 
 }  // namespace
 
+result can_run(const corrige_settings& settings) {
+    if (!settings.sandbox) {
+        warn(corrige_program.name,
+             tr("the programs run without a sandbox, with your powers: they can read and "
+                "change your files, reach the network and outlive corrige"));
+        return done{};
+    }
+    const platform::sandbox_check& found = platform::check_sandbox();
+    if (found.state == platform::sandbox_state::works) return done{};
+    return failure{exit_usage,
+                   fill(sandbox_problem(found), {found.detail}) + " " +
+                       std::string(tr("No program was run: give --no-sandbox to run them "
+                                      "anyway, with your powers, knowingly."))};
+}
+
+outcome<std::string> read_exercise(const std::string& path) {
+    const auto input = input_file::open_regular(path);
+    if (!input.ok()) return input.error();
+    return input.value().read_whole(exercise_max);
+}
+
+const std::string& battery_seed(const corrige_settings& settings) {
+    static const std::string seed = [&] {
+        if (settings.seed) return *settings.seed;
+        std::uint64_t drawn = 0;
+        if (platform::random_bytes(&drawn, sizeof drawn) != 0)
+            drawn = static_cast<std::uint64_t>(
+                std::chrono::system_clock::now().time_since_epoch().count());
+        return std::to_string(drawn % 1000000000000ULL);
+    }();
+    return seed;
+}
+
 std::vector<copy_report> run_all(const corrige_settings& settings, const std::string& exercise,
                                  output_buffer& out) {
-    const run_setup setup{.command = command_of(settings.program),
-                          .isolated = platform::isolation_works()};
-    if (!setup.isolated) {
-        warn(corrige_program.name,
-             tr("bubblewrap (bwrap) is not installed here, or does not work: the program runs "
-                "with limits on its time, memory and output alone, not isolated from the "
-                "network and the files"));
-    }
+    const run_setup setup{.command = command_of(settings.program), .isolated = settings.sandbox};
+    // Each key's own draw from the seed.
+    seeded_random draw(battery_seed(settings) + ":" + std::to_string(settings.k.n().value()) + ":" +
+                       std::to_string(settings.k.d()));
     std::vector<copy_report> reports;
-    for (const battery_case& c : battery(settings, exercise)) {
+    for (const battery_case& c : battery(settings, exercise, draw)) {
         reports.push_back(run_case(settings, setup, c));
+        reports.back().seed = battery_seed(settings);
         out.write(reports.back().text);
         out.flush();
     }
