@@ -259,7 +259,8 @@ TEST(corrige_class, says_once_that_its_folder_of_programs_is_not_there) {
     scratch_directory dir;
     write_file(dir.work() / "texte", text);
     ASSERT_EQ(dir.run("cle", "--class 3 -o classe texte").status, 0);
-    const auto got = dir.run("corrige", "--class classe --run programmes");
+    const auto got =
+        dir.run("corrige", "--class classe " + testing_support::corrige_run + " programmes");
     EXPECT_EQ(got.status, 1);
     EXPECT_EQ(got.out, "");
     EXPECT_EQ(got.err, "corrige: programmes: No such file or directory\n");
@@ -287,8 +288,9 @@ TEST(corrige_class, runs_each_students_program_on_their_own_exercise) {
     const fs::path program = testing_support::program_path("student_reads_settings");
     fs::create_directories(dir.work() / "programmes");
     fs::copy_file(program, dir.work() / "programmes" / ("01" + program.extension().string()));
-    const auto got = dir.run_with_timeout(
-        "corrige", "--class classe --with-settings --csv notes.csv --run programmes");
+    const auto got =
+        dir.run_with_timeout("corrige", "--class classe --with-settings --csv notes.csv " +
+                                            testing_support::corrige_run + " programmes");
     EXPECT_EQ(got.status, 1) << "02 has no program";
     EXPECT_NE(got.out.find("No copy from 02.\n"), std::string::npos) << got.out << got.err;
     EXPECT_NE(got.out.find("\n5 correct, 0 wrong out of 5\n"), std::string::npos) << got.out;

@@ -57,6 +57,8 @@ offers "nothing for a number" with "etape3 -n "
 offers "files for chiffre's output" without "chiffre -o " Etape4.bin k.txt
 offers "a long option of cle" with "cle --b" --bits
 offers "the limits of corrige" with "corrige --time" --time-limit
+offers "the sandbox option of corrige" with "corrige --no" --no-sandbox
+offers "nothing for the seed of corrige" with "corrige --seed "
 offers "files for the CSV file of corrige" with "corrige --csv " cle.conf eleves.conf Etape4.bin texte dossier
 offers "the lambda option" with "cle --la" --lambda
 offers "the options of a class" with "cle --t" --texts --traps

@@ -15,6 +15,7 @@
 namespace {
 
 using testing_support::case_name;
+using testing_support::corrige_run;
 using testing_support::PrintTo;
 using testing_support::read_file;
 using testing_support::scratch_directory;
@@ -165,7 +166,8 @@ TEST_P(corrige_student, program_run_is_diagnosed_on_each_input) {
     put_exercise(dir);
     const std::string program =
         testing_support::utf8(testing_support::program_path("student_" + std::string(c.program)));
-    const auto r = dir.run("corrige", "-e 3715013 --strict --csv runs.csv --run " + program);
+    const auto r =
+        dir.run("corrige", "-e 3715013 --strict --csv runs.csv " + corrige_run + " " + program);
     const auto rows = mistakes_by_copy(read_file(dir.work() / "runs.csv"));
     ASSERT_GE(rows.size(), 6u) << r.out << r.err;
     bool wrong = false;
@@ -182,6 +184,18 @@ TEST_P(corrige_student, program_run_is_diagnosed_on_each_input) {
         }
     }
     EXPECT_EQ(r.status, wrong ? 1 : 0) << r.out << r.err;
+    // Outside the sandbox, on the same inputs, the same verdicts, line for line.
+    if (corrige_run != "--run") return;
+    const std::string seed =
+        mistakes_by_copy(read_file(dir.work() / "runs.csv"), "seed").begin()->second;
+    const auto bare = dir.run("corrige", "-e 3715013 --strict --csv bare.csv --seed " + seed +
+                                             " --no-sandbox --run " + program);
+    EXPECT_EQ(bare.status, r.status) << bare.out;
+    for (const char* column : {"verdict", "line", "record", "mistakes"}) {
+        EXPECT_EQ(mistakes_by_copy(read_file(dir.work() / "bare.csv"), column),
+                  mistakes_by_copy(read_file(dir.work() / "runs.csv"), column))
+            << column;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(students, corrige_student, testing::ValuesIn(students), case_name);
@@ -209,7 +223,7 @@ TEST_P(corrige_python, program_run_is_diagnosed) {
     put_exercise(dir);
     const std::string script = ETAPE3_STUDENTS_DIR "/decrypter.py";
     const auto r = dir.run_with_timeout(
-        "corrige", "--csv runs.csv --run /usr/bin/python3 " + script + " " + c.how);
+        "corrige", "--csv runs.csv " + corrige_run + " /usr/bin/python3 " + script + " " + c.how);
     const auto rows = mistakes_by_copy(read_file(dir.work() / "runs.csv"));
     ASSERT_EQ(rows.size(), 5u) << r.out << r.err;
     for (const auto& [run, ids] : rows) {
@@ -240,18 +254,41 @@ const hostile_case hostile[] = {
 
 class corrige_hostile : public testing::TestWithParam<hostile_case> {};
 
+#ifndef _WIN32
+// The processes whose command line names path.
+std::size_t processes_running(const fs::path& path) {
+    std::size_t found = 0;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        if (read_file(entry.path() / "cmdline").find(path.string()) != std::string::npos) ++found;
+    }
+    return found;
+}
+#endif
+
 TEST_P(corrige_hostile, program_is_stopped_and_reported) {
     const hostile_case& c = GetParam();
     scratch_directory dir;
     put_exercise(dir);
     const std::string program =
         testing_support::utf8(testing_support::program_path("student_" + std::string(c.program)));
-    const auto r = dir.run_with_timeout("corrige", std::string(c.options) + " --run " + program);
+#ifndef _WIN32
+    // A copy of its own, to know its processes by their path.
+    const fs::path own = dir.root() / "hostile" / ("student_" + std::string(c.program));
+    fs::create_directories(own.parent_path());
+    fs::copy_file(program, own);
+    const std::string run = testing_support::utf8(own);
+#else
+    const std::string& run = program;
+#endif
+    const auto r =
+        dir.run_with_timeout("corrige", std::string(c.options) + " " + corrige_run + " " + run);
     EXPECT_EQ(r.status, 1) << r.out << r.err;
     EXPECT_NE(r.out.find(c.verdict), std::string::npos) << r.out;
 #ifndef _WIN32
     // Nothing of it is left running.
-    EXPECT_NE(dir.execute("pgrep -f '[s]tudent_" + std::string(c.program) + "' >/dev/null"), 0);
+    EXPECT_EQ(processes_running(own), 0u);
 #endif
 }
 
@@ -269,8 +306,8 @@ TEST(corrige, isolated_program_neither_reads_nor_writes_the_teachers_files) {
     fs::permissions(teacher / "secret.txt", fs::perms::owner_read | fs::perms::owner_write);
     const std::string program =
         testing_support::utf8(testing_support::program_path("student_hostile_files"));
-    const auto r =
-        dir.run_with_timeout("corrige", "--run " + program + " " + testing_support::utf8(teacher));
+    const auto r = dir.run_with_timeout(
+        "corrige", corrige_run + " " + program + " " + testing_support::utf8(teacher));
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out.find("answers"), std::string::npos) << r.out;
     EXPECT_EQ(r.err, "");  // isolated: no word of running without it
@@ -284,8 +321,8 @@ TEST(corrige, runs_nothing_on_an_exercise_it_cannot_read) {
     scratch_directory dir;
     put_exercise(dir);
     const auto r = dir.run_with_timeout(
-        "corrige",
-        "-i . --run " + testing_support::utf8(testing_support::program_path("student_correct")));
+        "corrige", "-i . " + corrige_run + " " +
+                       testing_support::utf8(testing_support::program_path("student_correct")));
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err, "");
@@ -301,7 +338,7 @@ TEST(corrige, runs_a_program_kept_in_a_private_folder) {
     fs::copy_file(testing_support::program_path("student_correct"), hidden / "student_correct");
     fs::permissions(dir.root() / "private", fs::perms::owner_all);
     const auto r = dir.run_with_timeout(
-        "corrige", "--run " + testing_support::utf8(hidden / "student_correct"));
+        "corrige", corrige_run + " " + testing_support::utf8(hidden / "student_correct"));
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("5 correct, 0 wrong out of 5"), std::string::npos) << r.out;
 }

@@ -128,6 +128,19 @@ inline std::string with_faults(const std::string& settings) {
 }
 #endif
 
+// corrige's --run as the tests give it: inside the sandbox where bubblewrap
+// works, as it must in CI (where tests/sandbox_test.py fails without it);
+// elsewhere, on Windows too, with --no-sandbox, which runs programs anyway,
+// for the tests of what corrige says of them.
+inline const std::string corrige_run = [] {
+#ifdef _WIN32
+    return std::string("--no-sandbox --run");
+#else
+    const bool works = std::system("bwrap --ro-bind / / true >/dev/null 2>&1") == 0;
+    return std::string(works ? "--run" : "--no-sandbox --run");
+#endif
+}();
+
 struct run_result {
     int status;
     std::string out;

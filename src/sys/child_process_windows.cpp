@@ -178,8 +178,6 @@ child_outcome run_in(const child_request& request, const std::string& folder_pat
     return {child_end::exited, static_cast<int>(code)};
 }
 
-}
-
 }  // namespace
 
 child_outcome run_child(const child_request& request) {
