@@ -586,10 +586,13 @@ struct candidate {
     alignment a;
 };
 
+// A variant that reproduces the copy to its end, where it stops, explains
+// more than one that leaves the copy cut short: a reading in text mode that
+// stops at 0x1A, say, rather than a program that stopped.
 bool better(const candidate& x, const candidate& y) {
     const auto score = [](const candidate& c) {
-        return std::tuple(c.a.lines, c.a.exact, -static_cast<std::int64_t>(c.a.extra + c.a.wrong),
-                          -c.v.changes());
+        return std::tuple(c.a.lines, c.a.exact, !c.a.truncated,
+                          -static_cast<std::int64_t>(c.a.extra + c.a.wrong), -c.v.changes());
     };
     return score(x) > score(y);
 }

@@ -76,6 +76,9 @@ budget budget_of(const child_limits& limits, bool isolated) {
     return b;
 }
 
+// The processes a run may add to its user's outside the sandbox.
+constexpr rlim_t unsandboxed_processes = 64;
+
 struct unprivileged_user {
     uid_t uid;
     gid_t gid;
@@ -381,9 +384,11 @@ struct launch {
 // file that the command names copied in, read-only, where it is: from a
 // file opened here, since the user the program runs as may not reach the
 // folder it stands in. 0, or the errno of a file that could not be made.
-int isolate(const child_request& request, const budget& b, int report_fd, launch& out) {
+int isolate(const child_request& request, const budget& b, int report_fd, int info_fd,
+            launch& out) {
     auto& w = out.words;
-    w = {"bwrap", "--unshare-all", "--die-with-parent", "--new-session"};
+    w = {"bwrap",         "--unshare-all", "--die-with-parent",
+         "--new-session", "--info-fd",     std::to_string(info_fd)};
     for (const char* system : system_folders)
         w.insert(w.end(), {"--ro-bind-try", system, system});
     w.insert(w.end(), {"--proc", "/proc", "--dev", "/dev"});
@@ -467,8 +472,10 @@ int expose(const child_request& request, const budget& b, const host_folder& fol
     out.seconds = request.limits.seconds;
     out.address_space = b.per_process;
     out.file_size = request.limits.output_bytes;
-    // Outside a sandbox, a user's processes are counted together.
-    out.processes = processes_of(out.user.uid) + b.processes;
+    // Outside a sandbox the system counts a user's processes together, other
+    // runs' too, which a tight count would starve: the limit on memory holds
+    // for each process, not for the run.
+    out.processes = processes_of(out.user.uid) + unsandboxed_processes;
     return 0;
 }
 
@@ -587,20 +594,47 @@ std::optional<guard_report> read_report(int fd) {
     return r;
 }
 
+// The sandbox's first process, which bubblewrap tells of as "child-pid":
+// stopped bubblewrap leaves it to corrige, the subreaper of its
+// descendants, and it ends only once every process of the sandbox has.
+// Waiting for it, whatever it was doing, means that none is left.
+void wait_for_sandbox(int info_fd) {
+    fcntl(info_fd, F_SETFL, O_NONBLOCK);
+    char text[1024];
+    const ssize_t size = read(info_fd, text, sizeof text - 1);
+    if (size <= 0) return;
+    text[size] = '\0';
+    const char* at = std::strstr(text, "\"child-pid\"");
+    if (at == nullptr) return;
+    at = std::strchr(at, ':');
+    const long first = at != nullptr ? std::strtol(at + 1, nullptr, 10) : 0;
+    if (first <= 0) return;
+    kill(static_cast<pid_t>(first), SIGKILL);
+    while (waitpid(static_cast<pid_t>(first), nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
+
 child_outcome run(const child_request& request, int error_fd) {
+    // Orphans come to corrige rather than to the system's first process,
+    // so that it can wait for a sandbox whose bubblewrap it stopped.
+    static const bool subreaper = prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) == 0;
+    (void)subreaper;
     const budget b = budget_of(request.limits, request.isolated);
     launch how;
     how.drop = geteuid() == 0;
     how.user = how.drop ? nobody() : unprivileged_user{getuid(), getgid()};
     how.error_fd = error_fd;
     host_folder folder;
-    int guard_pipe[2] = {-1, -1};
+    int guard_pipe[2] = {-1, -1}, info_pipe[2] = {-1, -1};
     int made = 0;
     if (request.isolated) {
         if (pipe2(guard_pipe, O_CLOEXEC) != 0) return {child_end::not_started, errno};
         how.owned.push_back(guard_pipe[0]);
         how.lend(guard_pipe[1]);
-        made = isolate(request, b, guard_pipe[1], how);
+        if (pipe2(info_pipe, O_CLOEXEC) != 0) return {child_end::not_started, errno};
+        how.owned.push_back(info_pipe[0]);
+        how.lend(info_pipe[1]);
+        made = isolate(request, b, guard_pipe[1], info_pipe[1], how);
         how.variables = environment_of(request, sandbox_folder);
     } else {
         made = folder.make(request.files);
@@ -620,9 +654,10 @@ child_outcome run(const child_request& request, int error_fd) {
     }
     if (pid == 0) start_in_child(request, how, start[1]);
     close(start[1]);
-    if (guard_pipe[1] >= 0) {
-        close(guard_pipe[1]);
-        how.owned.erase(std::find(how.owned.begin(), how.owned.end(), guard_pipe[1]));
+    for (const int written_there : {guard_pipe[1], info_pipe[1]}) {
+        if (written_there < 0) continue;
+        close(written_there);
+        how.owned.erase(std::find(how.owned.begin(), how.owned.end(), written_there));
     }
     int start_error = 0;
     ssize_t told;
@@ -641,6 +676,7 @@ child_outcome run(const child_request& request, int error_fd) {
         while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
         }
     }
+    if (request.isolated) wait_for_sandbox(info_pipe[0]);
     if (told == static_cast<ssize_t>(sizeof start_error))
         return {child_end::not_started, start_error};
     if (!ended_in_time) return {child_end::time_limit, 0, milliseconds(usage), 0};

@@ -49,7 +49,7 @@ whole_folder::started whole_folder::start(const std::string& path) {
         return made;
     }
     made.folder.held_ = std::make_unique<whole_file::signals_held>();
-    std::string pattern = parent_of(path) + "/.tmp-XXXXXXXXXX";
+    std::string pattern = parent_of(path) + "/.tmp-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) {
         made.error = errno;
         made.folder.held_.reset();
@@ -60,19 +60,29 @@ whole_folder::started whole_folder::start(const std::string& path) {
     return made;
 }
 
+// Each name is noted before it is made, so that no allocation that fails
+// after the making leaves it behind.
 int whole_folder::add_folder(const std::string& relative) {
     const std::string path = temporary_ + "/" + relative;
-    if (mkdir(path.c_str(), 0777) != 0) return errno;
     made_.push_back(relative + "/");
+    if (mkdir(path.c_str(), 0777) != 0) {
+        const int error = errno;
+        made_.pop_back();
+        return error;
+    }
     return 0;
 }
 
 int whole_folder::add_file(const std::string& relative, std::string_view bytes, bool private_file) {
     const std::string path = temporary_ + "/" + relative;
+    made_.push_back(relative);
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
                         private_file ? 0600 : 0666);
-    if (fd < 0) return errno;
-    made_.push_back(relative);
+    if (fd < 0) {
+        const int error = errno;
+        made_.pop_back();
+        return error;
+    }
     int error = write_all(fd, bytes.data(), bytes.size());
     if (error == 0 && fsync(fd) != 0) error = errno;
     if (close(fd) != 0 && error == 0 && errno != EINTR) error = errno;

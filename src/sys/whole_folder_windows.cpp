@@ -63,8 +63,12 @@ whole_folder::started whole_folder::start(const std::string& path) {
 int whole_folder::add_folder(const std::string& relative) {
     const auto name = wide(temporary_ + "/" + relative);
     if (!name) return EINVAL;
-    if (CreateDirectoryW(name->c_str(), nullptr) == 0) return errno_of(GetLastError());
+    // Noted before it is made, so that no failing allocation leaves it behind.
     made_.push_back(relative + "/");
+    if (CreateDirectoryW(name->c_str(), nullptr) == 0) {
+        made_.pop_back();
+        return errno_of(GetLastError());
+    }
     return 0;
 }
 
@@ -72,11 +76,14 @@ int whole_folder::add_file(const std::string& relative, std::string_view bytes, 
     const auto name = wide(temporary_ + "/" + relative);
     if (!name) return EINVAL;
     owner_only security;
+    made_.push_back(relative);
     const HANDLE handle =
         CreateFileW(name->c_str(), GENERIC_WRITE, 0, private_file ? security.attributes() : nullptr,
                     CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return errno_of(GetLastError());
-    made_.push_back(relative);
+    if (handle == INVALID_HANDLE_VALUE) {
+        made_.pop_back();
+        return errno_of(GetLastError());
+    }
     const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
     if (fd < 0) {
         CloseHandle(handle);

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "child_process.hpp"
@@ -83,9 +84,27 @@ std::vector<battery_case> battery(const corrige_settings& settings, const std::s
     const std::int64_t n = settings.k.n().value();
     std::vector<battery_case> cases = {{std::string(tr("the exercise's file")), exercise}};
     const auto all = every_byte(settings);
+    // Records with no byte that a reading in text mode changes, to start a
+    // drawn input with: that mistake is named where it shows, not where the
+    // draw happened to put such a record first.
+    std::vector<std::int64_t> plain;
+    if (all) {
+        std::copy_if(all->begin(), all->end(), std::back_inserter(plain), [](std::int64_t c) {
+            unsigned char bytes[record_size];
+            write_record(bytes, c);
+            return std::none_of(std::begin(bytes), std::end(bytes), [](unsigned char b) {
+                return b == 0x1A || b == 0x0D || b == 0x0A;
+            });
+        });
+    }
     if (all) {
         std::vector<std::int64_t> drawn = *all;
         shuffle(drawn, draw);
+        if (!plain.empty()) {
+            const auto first = std::find(drawn.begin(), drawn.end(),
+                                         plain[static_cast<std::size_t>(*draw(plain.size()))]);
+            std::iter_swap(drawn.begin(), first);
+        }
         cases.push_back({std::string(tr("every byte from 0 to 255")), records_of(drawn)});
     }
     // Records whose bytes a reading in text mode changes: 0x1A ends it, and
@@ -94,17 +113,15 @@ std::vector<battery_case> battery(const corrige_settings& settings, const std::s
     for (const std::int64_t c : {std::int64_t{2}, std::int64_t{0x1A}, std::int64_t{0x0A0D},
                                  std::int64_t{0x0A0D1A}, std::int64_t{0x1A0A0D}, std::int64_t{3}})
         if (c < n) traps.push_back(c);
-    shuffle(traps, draw);
     if (traps.size() > 2)
         cases.push_back({std::string(tr("records holding 0x1A and 0x0D 0x0A")), records_of(traps)});
-    // Up to three records that the key made, then 1 to 7 bytes of no record.
+    // Three records that the key made, then 1 to 7 bytes of no record.
     std::vector<std::int64_t> whole;
-    if (all) {
-        for (int i = 0; i < 3; ++i)
-            whole.push_back((*all)[static_cast<std::size_t>(*draw(all->size()))]);
-    }
+    for (int i = 0; i < 3 && !plain.empty(); ++i)
+        whole.push_back(plain[static_cast<std::size_t>(*draw(plain.size()))]);
     std::string incomplete =
-        all ? records_of(whole)
+        !whole.empty()
+            ? records_of(whole)
             : exercise.substr(
                   0, std::min<std::size_t>(exercise.size() / record_size, 3) * record_size);
     const std::size_t trailing = 1 + static_cast<std::size_t>(*draw(record_size - 1));
