@@ -588,10 +588,11 @@ struct candidate {
 
 // A variant that reproduces the copy to its end, where it stops, explains
 // more than one that leaves the copy cut short: a reading in text mode that
-// stops at 0x1A, say, rather than a program that stopped.
-bool better(const candidate& x, const candidate& y) {
-    const auto score = [](const candidate& c) {
-        return std::tuple(c.a.lines, c.a.exact, !c.a.truncated,
+// stops at 0x1A, say, rather than a program that stopped. A copy with
+// nothing in it at all is cut short, whatever variant writes nothing too.
+bool better(const candidate& x, const candidate& y, bool copy_written) {
+    const auto score = [&](const candidate& c) {
+        return std::tuple(c.a.lines, c.a.exact, (copy_written || c.a.lines > 0) && !c.a.truncated,
                           -static_cast<std::int64_t>(c.a.extra + c.a.wrong), -c.v.changes());
     };
     return score(x) > score(y);
@@ -636,7 +637,8 @@ diagnosis diagnose(const diagnosis_input& in) {
                         for (unsigned char order = 0; order < std::size(orders); ++order) {
                             const variant v{read, compute, form, after, crlf, order};
                             if (v.changes() == 0) continue;
-                            if (const candidate c = evaluate(v); better(c, best)) best = c;
+                            if (const candidate c = evaluate(v); better(c, best, in.copy_before))
+                                best = c;
                         }
 
     diagnosis found;
@@ -667,7 +669,8 @@ diagnosis diagnose(const copy_check& checked, std::int64_t n, std::int64_t d,
                      .input = window.input,
                      .input_complete = window.input_complete,
                      .copy = window.copy,
-                     .copy_complete = window.copy_complete});
+                     .copy_complete = window.copy_complete,
+                     .copy_before = window.first_line > 1});
 }
 
 }  // namespace etape3

@@ -55,6 +55,9 @@ struct diagnosis_input {
     bool input_complete;
     std::string_view copy;
     bool copy_complete;
+    // Whether the copy holds output before the window: a copy that is empty
+    // from its start is not explained by a variant that writes nothing.
+    bool copy_before = false;
 };
 
 struct diagnosis {

@@ -84,27 +84,24 @@ std::vector<battery_case> battery(const corrige_settings& settings, const std::s
     const std::int64_t n = settings.k.n().value();
     std::vector<battery_case> cases = {{std::string(tr("the exercise's file")), exercise}};
     const auto all = every_byte(settings);
-    // Records with no byte that a reading in text mode changes, to start a
-    // drawn input with: that mistake is named where it shows, not where the
-    // draw happened to put such a record first.
-    std::vector<std::int64_t> plain;
+    // The records with no byte that a reading in text mode changes, and the
+    // others: each drawn input has the first ones first, so that where that
+    // reading stops or goes astray is where the mistake shows, never where a
+    // program that stopped happens to stop.
+    std::vector<std::int64_t> plain, changed;
     if (all) {
-        std::copy_if(all->begin(), all->end(), std::back_inserter(plain), [](std::int64_t c) {
+        for (const std::int64_t c : *all) {
             unsigned char bytes[record_size];
             write_record(bytes, c);
-            return std::none_of(std::begin(bytes), std::end(bytes), [](unsigned char b) {
-                return b == 0x1A || b == 0x0D || b == 0x0A;
-            });
-        });
-    }
-    if (all) {
-        std::vector<std::int64_t> drawn = *all;
-        shuffle(drawn, draw);
-        if (!plain.empty()) {
-            const auto first = std::find(drawn.begin(), drawn.end(),
-                                         plain[static_cast<std::size_t>(*draw(plain.size()))]);
-            std::iter_swap(drawn.begin(), first);
+            const bool text_mode_changes =
+                std::any_of(std::begin(bytes), std::end(bytes),
+                            [](unsigned char b) { return b == 0x1A || b == 0x0D || b == 0x0A; });
+            (text_mode_changes ? changed : plain).push_back(c);
         }
+        std::vector<std::int64_t> drawn = plain, last = changed;
+        shuffle(drawn, draw);
+        shuffle(last, draw);
+        drawn.insert(drawn.end(), last.begin(), last.end());
         cases.push_back({std::string(tr("every byte from 0 to 255")), records_of(drawn)});
     }
     // Records whose bytes a reading in text mode changes: 0x1A ends it, and
