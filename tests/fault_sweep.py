@@ -59,12 +59,30 @@ MODES = [
     ("casse_public_key", "casse", ["--explain"], {"etape3.conf": KEY}, None, False),
     ("casse_factor_new_file", "casse", ["--factor", "-o", "k.conf"], {"etape3.conf": KEY}, None, False),
     ("casse_frequencies", "casse", ["--frequencies", "--language", "fr"], {}, None, False),
+    # corrige's copies, one after another and four at once; a class's; and a
+    # program run in the sandbox, on inputs drawn from a fixed seed.
+    ("corrige_copies", "corrige", ["-j", "1", "--csv", "notes.csv", "a.txt", "b.txt"],
+     {"etape3.conf": KEY, "a.txt": ("output",), "b.txt": ("output",)}, None, False),
+    ("corrige_copies_at_once", "corrige", ["-j", "4", "a.txt", "b.txt", "c.txt", "d.txt"],
+     {"etape3.conf": KEY, "a.txt": ("output",), "b.txt": ("output",), "c.txt": ("output",),
+      "d.txt": ("output",)}, None, False),
+    ("corrige_class", "corrige", ["--class", "classe", "--csv", "notes.csv", "copies/01.txt",
+                                  "copies/02.txt"], {"classe": ("class",)}, None, False),
+    # The key that the students' programs of the tests decrypt with.
+    ("corrige_run", "corrige", ["--seed", "1", "--csv", "runs.csv", "--run", ("program", "student_correct")],
+     {"etape3.conf": "n = 7342553\nd = 40973\ne = 3715013\n"}, None, False),
+    ("cle_class", "cle", ["--class", "3", "-o", "classe", "texte"], {}, None, False),
+    ("cle_class_with_traps", "cle", ["--class", "3", "--bits", "20", "--traps", "--seed", "s",
+                                     "-o", "classe", "texte"], {}, None, False),
 ]
+
+# Modes whose every call, tried in turn, would take too long: one call in so many.
+EVERY = {"corrige_run": 9, "cle_class_with_traps": 25}
 
 LIES = {"link": "17", "rename": "4", "close": "4", "unlink": "5"}  # EEXIST, EINTR, EINTR, EIO
 
 
-def lay_out(folder, files):
+def lay_out(folder, files, programs):
     etape4 = encrypted(b"Bravo !\n")
     with open(os.path.join(folder, "Etape4.bin"), "wb") as f:
         f.write(etape4)
@@ -72,7 +90,21 @@ def lay_out(folder, files):
         f.write(TEXT)
     for name, content in files.items():
         path = os.path.join(folder, name)
-        if isinstance(content, tuple):
+        if content == ("output",):
+            # The right output of the exercise, as a copy.
+            with open(path, "wb") as f:
+                subprocess.run([os.path.join(programs, "etape3")], cwd=folder, stdout=f,
+                               env=dict(os.environ, LC_ALL="C.UTF-8"), check=True)
+        elif content == ("class",):
+            # A class of two, and each student's right output as a copy.
+            subprocess.run([os.path.join(programs, "cle"), "--class", "2", "--seed", "s", "-o", name,
+                            "texte"], cwd=folder, check=True)
+            os.makedirs(os.path.join(folder, "copies"))
+            for student in ("01", "02"):
+                with open(os.path.join(folder, "copies", student + ".txt"), "wb") as f:
+                    subprocess.run([os.path.join(programs, "etape3")],
+                                   cwd=os.path.join(folder, name, student), stdout=f, check=True)
+        elif isinstance(content, tuple):
             os.symlink(content[1], path)
         else:
             with open(path, "wb") as f:
@@ -84,13 +116,15 @@ def lay_out(folder, files):
 def run(programs, library, mode, fail, folder):
     name, program, args, files, stdin, to_pipe = mode
     env = dict(os.environ, LD_PRELOAD=library, LC_ALL="C.UTF-8", LANGUAGE="",
-               ASAN_OPTIONS="verify_asan_link_order=0:detect_leaks=0")
+               ASAN_OPTIONS="verify_asan_link_order=0:detect_leaks=0",
+               TMPDIR=os.path.join(folder, "..", "tmp"))
     env.pop("ETAPE3_FAIL", None)
     if fail.startswith("count:"):
         env["ETAPE3_FAIL_COUNT"] = fail[len("count:"):]
     else:
         env["ETAPE3_FAIL"] = fail
-    command = [os.path.join(programs, program)] + args
+    command = [os.path.join(programs, program)] + [
+        os.path.join(programs, a[1]) if isinstance(a, tuple) else a for a in args]
     stdin_file = open(os.path.join(folder, stdin), "rb") if stdin else subprocess.DEVNULL
     out_path = os.path.join(folder, "..", "stdout")
     try:
@@ -110,19 +144,23 @@ def run(programs, library, mode, fail, folder):
     return p.returncode, out, p.stderr.decode("utf-8", "replace")
 
 
-def snapshot(folder):
+def snapshot(folder, inside=""):
     found = {}
-    for entry in os.listdir(folder):
-        path = os.path.join(folder, entry)
+    for entry in os.listdir(os.path.join(folder, inside)):
+        name = os.path.join(inside, entry)
+        path = os.path.join(folder, name)
         if os.path.islink(path):
-            found[entry] = ("link", os.readlink(path))
+            found[name] = ("link", os.readlink(path))
+        elif os.path.isdir(path):
+            found[name] = (oct(os.stat(path).st_mode & 0o777), "folder")
+            found.update(snapshot(folder, name))
         else:
             with open(path, "rb") as f:
-                found[entry] = (oct(os.stat(path).st_mode & 0o777), f.read())
+                found[name] = (oct(os.stat(path).st_mode & 0o777), f.read())
     return found
 
 
-def problems(program, mode, status, out, err, before, after, reference):
+def problems(program, mode, status, out, err, before, after, reference, left_in_tmp=()):
     """What is wrong with a run, in words; empty when it ended well."""
     wrong = []
     ref_status, ref_out, _, ref_after = reference
@@ -134,12 +172,16 @@ def problems(program, mode, status, out, err, before, after, reference):
         wrong.append("a line on standard error that is not the program's message")
     if status == 0 and errors:
         wrong.append("a message with status 0")
-    if status in (1, 2) and len(errors) != 1:
+    # corrige tells of a copy or a run that a failure spoiled in its report,
+    # which it finishes with its count: status 1, and no message.
+    reported = (program == "corrige" and status == 1 and not errors and
+                b" wrong out of " in out.splitlines()[-1] if out.strip() else False)
+    if status in (1, 2) and len(errors) != 1 and not reported:
         wrong.append(f"{len(errors)} messages with status {status}")
     if status == 0:
         if out != ref_out:
             wrong.append("standard output differs from a run without faults")
-    elif not ref_out.startswith(out):
+    elif not ref_out.startswith(out) and not reported:
         wrong.append("standard output is not a prefix of a run without faults")
     # Files: those of the start, as they were or as a run without faults
     # leaves them; no other name.
@@ -148,12 +190,17 @@ def problems(program, mode, status, out, err, before, after, reference):
         wrong.append("left " + ", ".join(sorted(extra)))
     for file, state in after.items():
         allowed = [before.get(file), ref_after.get(file)]
-        if state not in allowed:
+        # corrige's notes hold the verdicts of its report, that copy unreadable too.
+        notes = reported and file.endswith(".csv") and state[1].count(b"\r\n") == \
+            ref_after.get(file, (None, b""))[1].count(b"\r\n")
+        if state not in allowed and not notes:
             wrong.append(f"{file} is neither as it was nor as it should be")
     if status == 0 and set(after) != set(ref_after):
         wrong.append("status 0 without the files of a run without faults")
     if "s.conf" in after and "k.conf" not in after:
         wrong.append("the students' file without the key")
+    if left_in_tmp:
+        wrong.append("left in TMPDIR: " + ", ".join(left_in_tmp))
     return wrong
 
 
@@ -164,6 +211,7 @@ def main():
     parser.add_argument("--every", type=int, default=1)
     parser.add_argument("--mode")
     options = parser.parse_args()
+    options.programs = os.path.abspath(options.programs)
     runs = 0
     failures = []
     scratch = tempfile.mkdtemp(prefix="etape3-faults-")
@@ -174,12 +222,15 @@ def main():
                 continue
             folder = os.path.join(scratch, "work")
 
+            tmp = os.path.join(scratch, "tmp")
+
             def fresh():
-                shutil.rmtree(folder, ignore_errors=True)
-                os.makedirs(folder)
+                for made in (folder, tmp):
+                    shutil.rmtree(made, ignore_errors=True)
+                    os.makedirs(made)
 
             fresh()
-            lay_out(folder, mode[3])
+            lay_out(folder, mode[3], options.programs)
             counts_file = os.path.join(scratch, "counts")
             status, out, err = run(options.programs, options.library, mode, "count:" + counts_file, folder)
             reference = (status, out, err, snapshot(folder))
@@ -190,10 +241,11 @@ def main():
                 counts = dict((k, int(v)) for k, v in (line.split() for line in f))
             passes = [("any:{k}:once", counts["any"]), ("any:{k}:once:4", counts["any"])]
             passes += [(family + ":{k}:lie:" + errno, counts.get(family, 0)) for family, errno in LIES.items()]
+            every = max(options.every, EVERY.get(name, 1))
             for pattern, total in passes:
-                for k in range(1, total + 1, options.every):
+                for k in range(1, total + 1, every):
                     fresh()
-                    lay_out(folder, mode[3])
+                    lay_out(folder, mode[3], options.programs)
                     before = snapshot(folder)
                     fail = pattern.format(k=k)
                     try:
@@ -202,7 +254,8 @@ def main():
                         failures.append(f"{name} with {fail}: did not end within 20 s")
                         continue
                     runs += 1
-                    wrong = problems(program, mode, status, out, err, before, snapshot(folder), reference)
+                    wrong = problems(program, mode, status, out, err, before, snapshot(folder), reference,
+                                     os.listdir(tmp))
                     if wrong:
                         failures.append(f"{name} with {fail}: " + "; ".join(wrong) +
                                         f" (status {status}, standard error {err.strip()!r})")
