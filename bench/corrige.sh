@@ -7,9 +7,11 @@
 # rounds, the copies in the page cache, beside cat(1) reading them once, the
 # floor. Then the time corrige takes on one
 # wrong copy of each kind: its first difference and its diagnosis.
+# Then a student's program run in the sandbox, beside bubblewrap's own start.
 #   bash bench/corrige.sh [RECORDS] [COPIES] [ROUNDS]   (defaults: 100000 30 5)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$PWD
 records=${1:-100000}
 copies=${2:-30}
 rounds=${3:-5}
@@ -82,3 +84,38 @@ for copy in crlf heading truncated one-wrong-line; do
     for _ in $(seq "$rounds"); do seconds "$bin/corrige" "${key[@]}" "$copy.txt" >>wrong.times || true; done
     echo "| $copy | ${named:-(none)} | $(spread <wrong.times) |"
 done
+
+# A student's program run in the sandbox: corrige --run on the exercise and
+# its battery (5 runs, and the probe of the sandbox before them), beside
+# bubblewrap's own start of /bin/true as the same user (nobody, when root
+# runs corrige), the floor of any run.
+if command -v bwrap >/dev/null && command -v cc >/dev/null; then
+    # The shipped exercise: what a run costs beside bubblewrap, not what the
+    # program's own work does.
+    mkdir run && cp "$root/example/Etape4.bin" run/
+    cc -O2 -DSTUDENT_CORRECT -o run/student "$root/tests/students/decrypter.c"
+    as_runner=()
+    ((EUID == 0)) && as_runner=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+    bare_bwrap() {
+        "${as_runner[@]}" bwrap --unshare-all --die-with-parent --ro-bind /usr /usr --ro-bind-try /lib /lib \
+            --ro-bind-try /lib64 /lib64 --ro-bind-try /bin /bin --proc /proc --dev /dev /bin/true
+    }
+    run_all() { (cd run && "$bin/corrige" -n 7342553 -d 40973 -e 3715013 --seed 1 --run ./student); }
+    run_all | tail -n 1
+    : >runs.times
+    : >bwrap.times
+    for _ in $(seq $((rounds * 4))); do
+        seconds run_all >>runs.times
+        seconds bare_bwrap >>bwrap.times
+    done
+    ms() { sort -g | awk '{v[NR]=$1 * 1000} END {m=(NR%2)?v[(NR+1)/2]:(v[NR/2]+v[NR/2+1])/2; printf "%.1f %.1f %.1f\n", v[1], m, v[NR]}'; }
+    read -r b_min b_med b_max < <(ms <bwrap.times)
+    read -r r_min r_med r_max < <(ms <runs.times)
+    echo
+    echo "== corrige --run, min / median / max of $((rounds * 4)) interleaved rounds, in milliseconds"
+    echo "| | time | median / bwrap's |"
+    echo "|---|---|---|"
+    echo "| bwrap starting /bin/true (the floor) | $b_min / $b_med / $b_max | 1.00 |"
+    echo "| corrige --run: 5 runs and the probe | $r_min / $r_med / $r_max | |"
+    awk -v r="$r_med" -v b="$b_med" 'BEGIN { printf "| one run, with corrige'"'"'s start and probe shared out | %.1f | %.2f |\n", r / 6, r / 6 / b }'
+fi
