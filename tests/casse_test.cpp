@@ -290,6 +290,19 @@ TEST(casse_frequencies, reads_a_french_letter_with_no_key_in_the_user_s_language
     EXPECT_EQ(dir.run("casse", "--frequencies").out, got.out);
 }
 
+#ifndef _WIN32
+// A device gives records without end: the attack stops at its bound, at
+// once, rather than holding them all.
+TEST(casse_frequencies, stops_at_its_bound_on_a_file_without_end) {
+    scratch_directory dir;
+    const auto got = dir.run_with_timeout("casse", "--frequencies /dev/zero");
+    EXPECT_EQ(got.status, 1);
+    EXPECT_EQ(got.err,
+              "casse: /dev/zero holds more than 16777216 records, more than a text of a class: the "
+              "frequency attack reads no more\n");
+}
+#endif
+
 TEST(casse_frequencies, refuses_a_file_of_more_than_256_different_records) {
     scratch_directory dir;
     std::vector<std::int64_t> many;

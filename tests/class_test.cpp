@@ -221,6 +221,59 @@ TEST(cle_class, leaves_nothing_when_a_write_fails_part_way) {
 }
 #endif
 
+#if !defined(_WIN32) && defined(ETAPE3_STUDENTS)
+// A class folder that someone changed after cle made it: corrige reads
+// nothing through a link or out of the class, and never waits on a pipe or
+// reads a device without end.
+struct tampered_case {
+    const char* name;
+    const char* change;  // a shell command, in the folder that holds classe/
+    const char* args;    // of corrige
+    int status;
+    const char* said;  // on standard output or standard error
+};
+
+const tampered_case tampered[] = {
+    {"a_name_that_leaves_the_class", "sed -i '2s/^01,/..\\/01,/' classe/reponses.csv",
+     "--class classe copies/01.txt", 2, "line 2 names no folder of the class: '../01'"},
+    {"a_students_folder_replaced_by_a_link",
+     "mv classe/02 elsewhere && ln -s ../elsewhere classe/02", "--class classe copies/01.txt", 2,
+     "the folder of 02 is a link"},
+    {"a_copy_that_is_a_pipe_with_no_writer", "rm copies/01.txt && mkfifo copies/01.txt",
+     "--class classe copies/01.txt", 1, "copies/01.txt: not a regular file"},
+    {"an_exercise_that_is_a_device",
+     "rm classe/01/Etape4.bin && ln -s /dev/zero classe/01/Etape4.bin",
+     "--class classe --run programmes", 1, "a link, not the student's exercise"},
+    {"an_exercise_made_a_pipe", "rm classe/01/Etape4.bin && mkfifo classe/01/Etape4.bin",
+     "--class classe --run programmes", 1, "not a regular file"},
+    {"a_program_that_is_a_link", "rm programmes/01 && ln -s /bin/cat programmes/01",
+     "--class classe --run programmes", 1, "programmes/01: a link, not a program"},
+};
+
+class corrige_tampered : public testing::TestWithParam<tampered_case> {};
+
+TEST_P(corrige_tampered, reads_nothing_it_should_not) {
+    const tampered_case& c = GetParam();
+    scratch_directory dir;
+    write_file(dir.work() / "texte", text);
+    ASSERT_EQ(dir.run("cle", "--class 2 -o classe texte").status, 0);
+    fs::create_directories(dir.work() / "copies");
+    write_file(dir.work() / "copies" / "01.txt", "?");
+    fs::create_directories(dir.work() / "programmes");
+    fs::copy_file(testing_support::program_path("student_correct"),
+                  dir.work() / "programmes" / "01");
+    ASSERT_EQ(dir.execute(c.change), 0);
+    std::string args = c.args;
+    if (const auto at = args.find("--run"); at != std::string::npos)
+        args.replace(at, 5, testing_support::corrige_run);
+    const auto got = dir.run_with_timeout("corrige", args);
+    EXPECT_EQ(got.status, c.status) << got.out << got.err;
+    EXPECT_NE((got.out + got.err).find(c.said), std::string::npos) << got.out << got.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(tampered, corrige_tampered, testing::ValuesIn(tampered), case_name);
+#endif
+
 // The copies of three students, the first two swapped: each is the right
 // output of the other's exercise.
 TEST(corrige_class, catches_a_copy_swapped_between_two_students) {

@@ -714,6 +714,8 @@ constexpr translation french[] = {
      "{0} a {1} lignes\xE2\x80\xAF: il en faut une pour chacun des {2} \xC3\xA9l\xC3\xA8ves"},
     {"{0} holds a copy of the key and could not be removed: remove it yourself",
      "{0} contient une copie de la cl\xC3\xA9 et n'a pas pu \xC3\xAAtre supprim\xC3\xA9\xE2\x80\xAF: supprimez-le vous-m\xC3\xAAme"},
+    {"{0} holds more than {1} records, more than a text of a class: the frequency attack reads no more",
+     "{0} contient plus de {1} enregistrements, plus qu'un texte d'une classe\xE2\x80\xAF: l'attaque par les fr\xC3\xA9quences n'en lit pas plus"},
     {"{0} holds {1} record: give --worksheet=RECORD with RECORD from 1 to {1}",
      "{0} contient {1} enregistrement\xE2\x80\xAF: donnez --worksheet=ENREGISTREMENT avec ENREGISTREMENT compris entre 1 et {1}",
      "{0} contient {1} enregistrements\xE2\x80\xAF: donnez --worksheet=ENREGISTREMENT avec ENREGISTREMENT compris entre 1 et {1}"},
