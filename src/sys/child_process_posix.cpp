@@ -263,9 +263,13 @@ class host_folder {
 
     // 0, or the errno of the failure.
     int make(const std::vector<child_file>& files) {
-        std::string pattern = temporary_folder() + "/corrige-XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) return errno;
-        path_ = pattern;
+        // Named before it is made, so that no allocation that fails after
+        // leaves it behind.
+        path_ = temporary_folder() + "/corrige-XXXXXX";
+        if (mkdtemp(path_.data()) == nullptr) {
+            path_.clear();
+            return errno;
+        }
         fd_ = open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd_ < 0) return errno;
         const bool root = geteuid() == 0;

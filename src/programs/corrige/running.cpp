@@ -98,10 +98,10 @@ std::vector<battery_case> battery(const corrige_settings& settings, const std::s
                             [](unsigned char b) { return b == 0x1A || b == 0x0D || b == 0x0A; });
             (text_mode_changes ? changed : plain).push_back(c);
         }
-        std::vector<std::int64_t> drawn = plain, last = changed;
-        shuffle(drawn, draw);
-        shuffle(last, draw);
-        drawn.insert(drawn.end(), last.begin(), last.end());
+        shuffle(plain, draw);
+        shuffle(changed, draw);
+        std::vector<std::int64_t> drawn = plain;
+        drawn.insert(drawn.end(), changed.begin(), changed.end());
         cases.push_back({std::string(tr("every byte from 0 to 255")), records_of(drawn)});
     }
     // Records whose bytes a reading in text mode changes: 0x1A ends it, and
