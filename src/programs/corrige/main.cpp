@@ -37,6 +37,10 @@ outcome<std::pair<std::vector<copy_report>, bool>> correct_class(const corrige_s
     // student's missing copy.
     if (!settings.program.empty() && !platform::file_exists(settings.program.front()))
         return system_failure(shown_name(settings.program.front()), ENOENT);
+    // Nothing is run, nor warned of, before all that the runs need is there.
+    if (!settings.program.empty()) {
+        if (const result allowed = can_run(settings); !allowed.ok()) return allowed.error();
+    }
     std::vector<copy_report> reports = check_class(settings, students.value(), out);
     const bool everyone =
         std::all_of(students.value().begin(), students.value().end(), [&](const class_student& s) {
@@ -62,6 +66,7 @@ outcome<std::vector<copy_report>> correct_exercise(const corrige_settings& setti
     // A run copies the exercise into its own folder, from memory.
     const auto exercise = read_exercise(settings.input);
     if (!exercise.ok()) return exercise.error();
+    if (const result allowed = can_run(settings); !allowed.ok()) return allowed.error();
     return run_all(settings, exercise.value(), out);
 }
 
@@ -70,9 +75,6 @@ result correct(const corrige_settings& settings) {
     output_buffer out(sink);
     std::vector<copy_report> reports;
     bool everyone = true;
-    if (!settings.program.empty()) {
-        if (const result allowed = can_run(settings); !allowed.ok()) return allowed;
-    }
     if (settings.group) {
         auto made = correct_class(settings, out);
         if (!made.ok()) return made.error();
