@@ -483,6 +483,17 @@ int expose(const child_request& request, const budget& b, const host_folder& fol
     return 0;
 }
 
+// Whether the child, now ended, said that it could not start, and why: read
+// once it has ended, without waiting, so that a write end left open by a
+// failed close here can never hold the read.
+bool start_failed(int fd, int& error) {
+    fcntl(fd, F_SETFL, O_NONBLOCK);
+    ssize_t told;
+    while ((told = read(fd, &error, sizeof error)) < 0 && errno == EINTR) {
+    }
+    return told == static_cast<ssize_t>(sizeof error);
+}
+
 [[noreturn]] void fail_start(int report_fd) {
     const int error = errno;
     (void)!write(report_fd, &error, sizeof error);
@@ -663,11 +674,6 @@ child_outcome run(const child_request& request, int error_fd) {
         close(written_there);
         how.owned.erase(std::find(how.owned.begin(), how.owned.end(), written_there));
     }
-    int start_error = 0;
-    ssize_t told;
-    while ((told = read(start[0], &start_error, sizeof start_error)) < 0 && errno == EINTR) {
-    }
-    close(start[0]);
 
     int status = 0;
     rusage usage{};
@@ -681,8 +687,10 @@ child_outcome run(const child_request& request, int error_fd) {
         }
     }
     if (request.isolated) wait_for_sandbox(info_pipe[0]);
-    if (told == static_cast<ssize_t>(sizeof start_error))
-        return {child_end::not_started, start_error};
+    int start_error = 0;
+    const bool failed_start = start_failed(start[0], start_error);
+    close(start[0]);
+    if (failed_start) return {child_end::not_started, start_error};
     if (!ended_in_time) return {child_end::time_limit, 0, milliseconds(usage), 0};
     child_outcome got;
     if (request.isolated) {
@@ -812,17 +820,14 @@ int guard_main(int argc, char** argv) {
         fail_start(start[1]);
     }
     close(start[1]);
-    int start_error = 0;
-    ssize_t told;
-    while ((told = read(start[0], &start_error, sizeof start_error)) < 0 && errno == EINTR) {
-    }
     int status = 0;
     rusage usage{};
     while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
     }
+    int start_error = 0;
     char line[128];
     const int size =
-        told == static_cast<ssize_t>(sizeof start_error)
+        start_failed(start[0], start_error)
             ? std::snprintf(line, sizeof line, report_format, unstarted, start_error, 0ULL, 0ULL)
             : std::snprintf(line, sizeof line, report_format, ended, status,
                             static_cast<unsigned long long>(milliseconds(usage)),
