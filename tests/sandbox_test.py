@@ -267,6 +267,8 @@ ROWS = [
     ("the_right_output_with_the_exit_status_3", ["exit-3", "{correct}"], [],
      expect_in_report("its output is right, but it ended with the exit status 3"), "both"),
     ("a_right_program", None, [], right, "both"),
+    # Its copy into the sandbox is no output of its own.
+    ("a_right_program_of_several_megabytes", ["!student_big"], [], right, "both"),
 ]
 
 
@@ -279,6 +281,8 @@ def attack(setting, row, listener, bare):
                [w.format(port=listener.port, teacher=setting.teacher,
                          correct=setting.program("student_correct")) for w in words]
                if words else [setting.program("student_correct")])
+    if words and words[0].startswith("!"):
+        command = [setting.program(words[0][1:])] + words[1:]
     # Open in corrige, and so offered to the program: a descriptor above
     # 1023, a secret on standard input, a variable, signals ignored.
     secret = os.open(os.path.join(setting.teacher, "secret.txt"), os.O_RDONLY)
@@ -427,10 +431,66 @@ def refusal_says_how_to_mend(setting):
     return wrong
 
 
+ATTACKER = """
+import os, sys, time
+tmp, target, seconds = sys.argv[1], sys.argv[2], float(sys.argv[3])
+end = time.monotonic() + seconds
+while time.monotonic() < end:
+    for entry in os.listdir(tmp):
+        folder = os.path.join(tmp, entry)
+        for name in ("Etape4.bin", "etape3.conf", "planted"):
+            path = os.path.join(folder, name)
+            for attempt in (lambda: os.symlink(target, path),
+                            lambda: os.replace(os.path.join(folder, "mine"), path),
+                            lambda: open(path, "r+b").write(b"changed"),
+                            lambda: os.unlink(path),
+                            lambda: open(os.path.join(folder, "mine"), "wb").write(b"\\0" * 8)):
+                try:
+                    attempt()
+                except OSError:
+                    pass
+"""
+
+
+def outside_process_changes_nothing(setting):
+    """Outside the sandbox, root's runs are nobody's: another process of
+    nobody's, outside every run, can neither change a run's inputs nor make
+    root write through a link it plants."""
+    if setting.uid != 0:
+        return []  # an ordinary user's programs have that user's powers
+    shared = os.path.join(setting.scratch, "shared-tmp")
+    os.makedirs(shared, exist_ok=True)
+    os.chmod(shared, 0o1777)
+    target = os.path.join(setting.teacher, "target")
+    with open(target, "w") as f:
+        f.write("root's own\n")
+    os.chmod(target, 0o600)
+    nobody = pwd.getpwnam("nobody")
+    attacker = subprocess.Popen(["/usr/bin/python3", "-c", ATTACKER, shared, target, "60"],
+                                user=nobody.pw_uid, group=nobody.pw_gid, extra_groups=[])
+    wrong = []
+    try:
+        for _ in range(8):
+            status, out, err = setting.corrige(
+                ["--no-sandbox", "--with-settings", "--run", setting.program("student_correct")],
+                env={"TMPDIR": shared})
+            if status != 0:
+                wrong.append(f"a right program graded wrong: {out.decode()!r}")
+                break
+    finally:
+        attacker.kill()
+        attacker.wait()
+    with open(target) as f:
+        if f.read() != "root's own\n":
+            wrong.append("root wrote through a planted link")
+    return wrong
+
+
 SPECIAL = [
     ("the_battery_differs_from_run_to_run", "working", inputs_vary),
     ("a_program_dies_with_corrige", "working", killed_with_corrige),
     ("without_bubblewrap_nothing_runs_but_with_no_sandbox", "failing", refusal_says_how_to_mend),
+    ("an_outside_process_changes_no_runs_inputs", "failing", outside_process_changes_nothing),
 ]
 
 
@@ -441,6 +501,10 @@ def lay_out(scratch, programs, owner):
         shutil.copy2(os.path.join(programs, name), os.path.join(scratch, "bin", name))
     os.rename(os.path.join(scratch, "bin", "student_attacks"), os.path.join(scratch, "bin", "attacks"))
     shutil.copy2(shutil.which("sleep"), os.path.join(scratch, "bin", "sleeper"))
+    # A right program of 8 MiB, as a static build is: its own, with zeros after it.
+    shutil.copy2(os.path.join(programs, "student_correct"), os.path.join(scratch, "bin", "student_big"))
+    with open(os.path.join(scratch, "bin", "student_big"), "ab") as f:
+        f.write(bytes(8 << 20))
     with open(os.path.join(scratch, "fake-bwrap", "bwrap"), "w") as f:
         f.write("#!/bin/sh\necho 'bwrap: setting up uid map: Permission denied' >&2\nexit 1\n")
     os.chmod(os.path.join(scratch, "fake-bwrap", "bwrap"), 0o755)
