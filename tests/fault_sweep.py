@@ -173,10 +173,12 @@ def problems(program, mode, status, out, err, before, after, reference, left_in_
     if status == 0 and errors:
         wrong.append("a message with status 0")
     # corrige tells of a copy or a run that a failure spoiled in its report,
-    # which it finishes with its count: status 1, and no message.
-    reported = (program == "corrige" and status == 1 and not errors and
+    # which it finishes with its count: status 1. A forked child counts the
+    # calls as its parent does, so one failure may come in each: then the
+    # parent's too has its message.
+    reported = (program == "corrige" and status == 1 and
                 b" wrong out of " in out.splitlines()[-1] if out.strip() else False)
-    if status in (1, 2) and len(errors) != 1 and not reported:
+    if status in (1, 2) and len(errors) != 1 and not (reported and not errors):
         wrong.append(f"{len(errors)} messages with status {status}")
     if status == 0:
         if out != ref_out:

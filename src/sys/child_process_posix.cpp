@@ -31,6 +31,7 @@
 #include <string_view>
 
 #include "child_process.hpp"
+#include "files.hpp"
 
 namespace etape3::platform {
 
@@ -169,20 +170,9 @@ int file_holding(const std::string& bytes) {
     int fd = memfd_create("corrige", MFD_CLOEXEC);
     if (fd < 0) fd = anonymous_file();
     if (fd < 0) return -1;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0) {
-            const int error = wrote < 0 ? errno : EIO;
-            close(fd);
-            errno = error;
-            return -1;
-        }
-        done += static_cast<std::size_t>(wrote);
-    }
-    if (lseek(fd, 0, SEEK_SET) != 0) {
-        const int error = errno;
+    int error = write_all(fd, bytes.data(), bytes.size());
+    if (error == 0) error = rewind_file(fd);
+    if (error != 0) {
         close(fd);
         errno = error;
         return -1;
@@ -278,15 +268,7 @@ class host_folder {
                 openat(fd_, file.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                        root ? 0444 : 0644);
             if (fd < 0) return errno;
-            std::size_t done = 0;
-            int error = 0;
-            while (done < file.bytes.size() && error == 0) {
-                const ssize_t wrote = write(fd, file.bytes.data() + done, file.bytes.size() - done);
-                if (wrote > 0)
-                    done += static_cast<std::size_t>(wrote);
-                else if (wrote < 0 && errno != EINTR)
-                    error = errno;
-            }
+            int error = write_all(fd, file.bytes.data(), file.bytes.size());
             if (close(fd) != 0 && error == 0) error = errno;
             if (error != 0) return error;
         }
