@@ -8,7 +8,6 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
-#include <pwd.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -20,6 +19,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -28,6 +28,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "child_process.hpp"
@@ -86,9 +87,41 @@ struct unprivileged_user {
 };
 
 // The user a run by root drops to: nobody, who can read nothing private.
+// Read from /etc/passwd itself rather than through getpwnam: the name
+// service may load modules into root's process, and glibc's crashes when an
+// allocation fails within it.
 unprivileged_user nobody() {
-    if (const passwd* p = getpwnam("nobody")) return {p->pw_uid, p->pw_gid};
-    return {65534, 65534};
+    constexpr unprivileged_user overflow{65534, 65534};  // the kernel's nobody
+    const int fd = open("/etc/passwd", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return overflow;
+    std::string text;
+    char block[4096];
+    ssize_t got;
+    while (text.size() < (1u << 20) &&
+           ((got = read(fd, block, sizeof block)) > 0 || (got < 0 && errno == EINTR))) {
+        if (got > 0) text.append(block, static_cast<std::size_t>(got));
+    }
+    close(fd);
+    const auto number = [](std::string_view field, unsigned long& value) {
+        const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
+        return error == std::errc() && end == field.data() + field.size() && !field.empty();
+    };
+    for (std::string_view rest = text; !rest.empty();) {
+        const std::size_t line_end = std::min(rest.find('\n'), rest.size());
+        std::string_view line = rest.substr(0, line_end);
+        rest.remove_prefix(std::min(line_end + 1, rest.size()));
+        std::string_view fields[4];
+        for (auto& field : fields) {
+            const std::size_t colon = std::min(line.find(':'), line.size());
+            field = line.substr(0, colon);
+            line.remove_prefix(std::min(colon + 1, line.size()));
+        }
+        unsigned long uid = 0, gid = 0;
+        if (fields[0] == "nobody" && number(fields[2], uid) && number(fields[3], gid) && uid != 0 &&
+            gid != 0 && uid <= UINT32_MAX - 1 && gid <= UINT32_MAX - 1)
+            return {static_cast<uid_t>(uid), static_cast<gid_t>(gid)};
+    }
+    return overflow;
 }
 
 rlim_t processes_of(uid_t uid) {
