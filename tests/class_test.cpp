@@ -104,6 +104,10 @@ TEST(cle_class, gives_thirty_students_each_their_own_key_and_exercise) {
               perms::owner_read | perms::owner_write);
     EXPECT_EQ(fs::status(classe / fs::u8path(names[0]) / "Etape4.bin").permissions() & perms::all,
               perms::owner_read | perms::owner_write | perms::group_read | perms::others_read);
+    // The folder is handed out as the umask says, not kept as it was made aside.
+    EXPECT_EQ(fs::status(classe).permissions() & perms::all,
+              perms::owner_all | perms::group_read | perms::group_exec | perms::others_read |
+                  perms::others_exec);
 #endif
 }
 
@@ -208,17 +212,39 @@ TEST(cle_class, never_writes_into_a_folder_that_exists) {
 }
 
 #ifndef _WIN32
-// A write that fails part way, here the teacher's answers past a file size
-// limit, removes all that was made.
-TEST(cle_class, leaves_nothing_when_a_write_fails_part_way) {
+// A write that fails part way removes all that was made: the teacher's
+// answers past a file size limit, or a file that cannot be flushed to disk.
+struct failing_write_case {
+    const char* name;
+    std::string before;  // what stands before cle's command
+    const char* said;    // in its message
+};
+
+const failing_write_case failing_writes[] = {
+    {"past_a_file_size_limit", "prlimit --fsize=2000 ", "File too large"},
+#ifdef ETAPE3_FAULT_LIBRARY
+    {"with_every_flush_failing", testing_support::with_faults("ETAPE3_FAIL=fsync:1:from"),
+     "Input/output error"},
+    {"with_one_file_not_flushed", testing_support::with_faults("ETAPE3_FAIL=fsync:45"),
+     "Input/output error"},
+#endif
+};
+
+class cle_class_failing : public testing::TestWithParam<failing_write_case> {};
+
+TEST_P(cle_class_failing, leaves_nothing_when_a_write_fails_part_way) {
+    const failing_write_case& c = GetParam();
     scratch_directory dir;
     write_file(dir.work() / "texte", text);
-    ASSERT_EQ(dir.execute("prlimit --fsize=2000 " + testing_support::program_command("cle") +
+    ASSERT_EQ(dir.execute(c.before + testing_support::program_command("cle") +
                           " --class 30 -o classe texte 2> ../err"),
               1);
-    EXPECT_NE(read_file(dir.root() / "err").find("File too large"), std::string::npos);
+    EXPECT_NE(read_file(dir.root() / "err").find(c.said), std::string::npos)
+        << read_file(dir.root() / "err");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.work()), {}), 1) << "texte alone";
 }
+
+INSTANTIATE_TEST_SUITE_P(cases, cle_class_failing, testing::ValuesIn(failing_writes), case_name);
 #endif
 
 #if !defined(_WIN32) && defined(ETAPE3_STUDENTS)

@@ -3,6 +3,8 @@
 //
 // Named faults, chosen by ETAPE3_FAULT (several with commas between):
 //   random       the kernel's random source fails (getentropy: ENOSYS)
+//   random-zeros the kernel's random source gives nothing but zeros, so that
+//                every name drawn from it is one a neighbour can plant
 //   descriptors  no descriptor to spare beyond the standard three
 //   pipe-size    pipes cannot grow (F_SETPIPE_SZ: EPERM)
 //   no-tmpfile   the file system makes no file without a name (O_TMPFILE:
@@ -346,6 +348,10 @@ int getentropy(void* buffer, size_t size) {
     if (way != how::none) {
         errno = error;
         return -1;
+    }
+    if (fault_is("random-zeros")) {
+        std::memset(buffer, 0, size);
+        return 0;
     }
     // A stand-in source for any other run: never used by a test that checks the bytes.
     auto* p = static_cast<unsigned char*>(buffer);

@@ -99,6 +99,37 @@ TEST_P(chiffre_output_name, is_written_as_it_is_when_it_is_a_stream) {
 
 INSTANTIATE_TEST_SUITE_P(cases, chiffre_output_name, testing::ValuesIn(stream_cases), case_name);
 
+// cle's key is a file of its own: never one a link or a descriptor leads to,
+// though a pipe of the user's takes it.
+const stream_case key_cases[] = {
+    {.name = "a_dangling_link",
+     .command = "ln -s absent k.conf; $cle -p 61 -q 53 -e 17 -o k.conf 2>&1; echo $?",
+     .out = "cle: k.conf: the file exists; cle never overwrites a file\n2\n",
+     .check = "test ! -e absent && test -L k.conf"},
+    {.name = "dev_fd_3_holding_a_regular_file",
+     .command = "$cle -p 61 -q 53 -e 17 -o /dev/fd/3 3>> old.bin 2>&1; echo $?",
+     .out = "cle: /dev/fd/3: the file exists; cle never overwrites a file\n2\n",
+     .check = "test \"$(cat old.bin)\" = old"},
+    {.name = "dev_fd_3_into_a_pipe",
+     .command = "$cle -p 61 -q 53 -e 17 -o /dev/fd/3 3>&1 > /dev/null | grep -c \"^d = \"",
+     .out = "1\n",
+     .check = "true"},
+};
+
+class cle_output_name : public testing::TestWithParam<stream_case> {};
+
+TEST_P(cle_output_name, is_a_new_file_or_a_stream_and_nothing_else) {
+    const stream_case& c = GetParam();
+    scratch_directory dir;
+    lay_out(dir);
+    ASSERT_EQ(dir.execute("{ " + with_programs(c.command) + "; } > ../out 2> ../err"), 0)
+        << read_file(dir.root() / "err");
+    EXPECT_EQ(read_file(dir.root() / "out"), c.out);
+    EXPECT_EQ(dir.execute(c.check), 0) << c.check;
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, cle_output_name, testing::ValuesIn(key_cases), case_name);
+
 // A link of one's own to /dev/stdout leads on to /proc/self/fd/1, and so to
 // standard output itself: a socket, which no name opens, or a closed stream.
 TEST(chiffre_output, reaches_standard_output_itself_through_every_link) {
@@ -317,5 +348,32 @@ TEST_P(planted_temporary_names, block_no_one) {
 
 INSTANTIATE_TEST_SUITE_P(cases, planted_temporary_names, testing::ValuesIn(planted_cases),
                          case_name);
+
+#ifdef ETAPE3_FAULT_LIBRARY
+// Where the random source gives only zeros, every temporary name is the one
+// a neighbour planted: a link to a file of the user's, or a second name of
+// it. The program then fails, and writes through neither.
+TEST(planted_temporary_names, are_never_written_through_when_every_name_is_guessed) {
+    // chiffre replaces old.bin; cle makes new.conf, which must not be there.
+    for (const char* program : {"$chiffre -n 3233 -e 17 -o old.bin text",
+                                "$cle -p 61 -q 53 -e 17 -o new.conf"}) {
+        for (const char* plant : {"ln -s victim", "ln victim"}) {
+            SCOPED_TRACE(std::string(program) + ", " + plant);
+            scratch_directory dir;
+            lay_out(dir);
+            write_file(dir.work() / "victim", "the user's own");
+            const std::string script = std::string(plant) + " .tmp-aaaaaaaaaa; " +
+                                       testing_support::with_faults(
+                                           "ETAPE3_FAULT=no-tmpfile,random-zeros") +
+                                       "exec " + with_programs(program);
+            EXPECT_NE(dir.execute("sh -c '" + script + "' 2> ../err"), 0);
+            EXPECT_NE(read_file(dir.root() / "err"), "");
+            EXPECT_EQ(read_file(dir.work() / "victim"), "the user's own");
+            EXPECT_EQ(read_file(dir.work() / "old.bin"), "old");
+            EXPECT_FALSE(std::filesystem::exists(dir.work() / "new.conf"));
+        }
+    }
+}
+#endif
 
 }  // namespace

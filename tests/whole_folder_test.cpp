@@ -63,6 +63,18 @@ TEST_F(whole_folder, never_takes_a_name_already_there) {
     EXPECT_EQ(etape3::platform::whole_folder::start(path("fichier")).error, EEXIST);
 }
 
+// An empty folder, which rename(2) would replace, made under the name while
+// the class was being written: the neighbour's folder stays, the class goes.
+TEST_F(whole_folder, is_never_named_over_a_folder_made_meanwhile) {
+    auto started = etape3::platform::whole_folder::start(path("classe"));
+    ASSERT_TRUE(started.ok());
+    ASSERT_EQ(started.folder.add_file("corrige.csv", "secret\n", true), 0);
+    fs::create_directory(path("classe"));
+    EXPECT_EQ(started.folder.finish(), EEXIST);
+    EXPECT_EQ(names(), std::vector<std::string>{"classe"});
+    EXPECT_TRUE(fs::is_empty(path("classe")));
+}
+
 TEST_F(whole_folder, leaves_nothing_when_abandoned) {
     {
         auto started = etape3::platform::whole_folder::start(path("classe"));
