@@ -191,6 +191,22 @@ TEST_P(cle_students, get_n_and_d_alone_in_a_file_of_their_own) {
 
 INSTANTIATE_TEST_SUITE_P(cases, cle_students, testing::ValuesIn(students_cases), case_name);
 
+#ifdef ETAPE3_FAULT_LIBRARY
+// The students' file fails once the key is named, and meanwhile another
+// process put a file of its own under the key's name: taking the key back
+// removes cle's own file alone.
+TEST(cle_students, when_taken_back_leave_a_neighbours_file_under_the_keys_name) {
+    scratch_directory dir;
+    const std::string command = testing_support::with_faults("ETAPE3_FAULT=neighbour-at-link") +
+                                testing_support::program_command("cle") +
+                                " -p 2377 -q 3089 -e 3715013 -o k.conf --students eleves.conf";
+    EXPECT_EQ(dir.execute(command + " 2> ../err"), 1);
+    EXPECT_EQ(read_file(dir.root() / "err"), "cle: eleves.conf: Input/output error\n");
+    EXPECT_EQ(read_file(dir.work() / "k.conf"), "the neighbour's\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.work() / "eleves.conf"));
+}
+#endif
+
 bool is_prime(std::int64_t x) {
     if (x < 2) return false;
     for (std::int64_t f = 2; f * f <= x; ++f)

@@ -11,6 +11,9 @@
 //                EOPNOTSUPP), as on NFS
 //   term-at-link SIGTERM comes while the first link is made
 //   kill-at-fsync SIGKILL, which nothing can catch, comes at the first fsync
+//   neighbour-at-link  at the second link, another process has put a file
+//                of its own under the name that the first link gave, and
+//                the second link fails (EIO)
 //   close-stdout closing standard output reports a failure (EIO), as a
 //                network file system does for a write it lost
 //
@@ -41,6 +44,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -294,14 +298,45 @@ void terminate_at_first_link() {
     raise(SIGTERM);
 }
 
+// The name the first link gave, which a neighbour takes at the second.
+char first_link[PATH_MAX];
+int links_made = 0;
+
+// Whether the neighbour acts now: then the call is to fail.
+bool neighbour_takes_first_link(const char* to) {
+    if (!fault_is("neighbour-at-link")) return false;
+    if (++links_made == 1) {
+        std::snprintf(first_link, sizeof first_link, "%s", to);
+        return false;
+    }
+    if (links_made != 2 || first_link[0] == '\0') return false;
+    static const auto real_open = next<int (*)(const char*, int, ...)>("open");
+    static const auto real_write = next<ssize_t (*)(int, const void*, size_t)>("write");
+    static const auto real_close = next<int (*)(int)>("close");
+    static const auto real_rename = next<int (*)(const char*, const char*)>("rename");
+    char aside[PATH_MAX + 4];
+    std::snprintf(aside, sizeof aside, "%s.nb", first_link);
+    const int fd = real_open(aside, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd >= 0) {
+        real_write(fd, "the neighbour's\n", 16);
+        real_close(fd);
+        real_rename(aside, first_link);
+    }
+    errno = EIO;
+    return true;
+}
+
 int link(const char* from, const char* to) {
     static const auto real = next<int (*)(const char*, const char*)>("link");
     terminate_at_first_link();
+    if (neighbour_takes_first_link(to)) return -1;
     FAULTY(f_link, -1, real(from, to));
 }
 int linkat(int from_folder, const char* from, int to_folder, const char* to, int flags) {
     static const auto real = next<int (*)(int, const char*, int, const char*, int)>("linkat");
     terminate_at_first_link();
+    // The tests' names are relative to the current folder.
+    if (to_folder == AT_FDCWD && neighbour_takes_first_link(to)) return -1;
     FAULTY(f_link, -1, real(from_folder, from, to_folder, to, flags));
 }
 int rename(const char* from, const char* to) {
