@@ -27,6 +27,7 @@ struct difference_case {
     std::uint64_t record;
     unsigned step;
     line_field field;
+    const char* text = "Bonjour\n";  // the plaintext of the exercise
 };
 
 const difference_case differences[] = {
@@ -36,15 +37,19 @@ const difference_case differences[] = {
     {"the_line_s_words", 3, ", nb", " nb", 1, 3, line_field::shape},
     {"the_byte_of_the_first_record", steps + 1, "B", "C", 1, 0, line_field::byte},
     {"a_repeated_record_seen_before", 4 * steps + 2, "nb = ", "nb = 1", 5, 2, line_field::nb},
+    // The line feed, a byte of the text, ends a line of the copy of its own.
+    {"a_step_after_a_line_feed_byte", 2 * steps + 1 + 4, "nb = ", "nb = 1", 3, 4, line_field::nb,
+     "A\nBC"},
+    {"the_byte_after_a_line_feed_byte", 3 * steps + 2, "B", "C", 3, 0, line_field::byte, "A\nBC"},
 };
 
 class copy_difference : public testing::TestWithParam<difference_case> {};
 
 TEST_P(copy_difference, is_found_at_its_line_record_step_and_field) {
     const difference_case& c = GetParam();
-    // The records 2 and 5 are the same ciphertext, 'o'.
-    const std::string right = expected_of("Bonjour\n");
-    const auto got = checked(input_of("Bonjour\n"), edited(right, c.line, c.from, c.to));
+    // In "Bonjour\n", the records 2 and 5 are the same ciphertext, 'o'.
+    const std::string right = expected_of(c.text);
+    const auto got = checked(input_of(c.text), edited(right, c.line, c.from, c.to));
     EXPECT_EQ(got.verdict, etape3::copy_verdict::differs);
     EXPECT_EQ(got.at.line, c.line);
     EXPECT_EQ(got.at.record, c.record);
@@ -54,6 +59,23 @@ TEST_P(copy_difference, is_found_at_its_line_record_step_and_field) {
 }
 
 INSTANTIATE_TEST_SUITE_P(differences, copy_difference, testing::ValuesIn(differences), case_name);
+
+// A byte shares its line with the next record's first step, which the
+// expected line shows too: up to the last-but-one record, whose next record
+// is the last.
+TEST(copy_check, shows_a_bytes_whole_line_up_to_the_last_but_one_record) {
+    const std::string right = expected_of("Bonjour\n");
+    for (const std::uint64_t record : {1u, 7u}) {
+        SCOPED_TRACE(record);
+        const std::string byte(1, "Bonjour\n"[record - 1]);
+        const auto got = checked(input_of("Bonjour\n"),
+                                 edited(right, record * steps + 1, byte + "d = ", "?d = "));
+        EXPECT_EQ(got.at.record, record);
+        EXPECT_EQ(got.at.field, line_field::byte);
+        EXPECT_EQ(got.at.expected_line.substr(0, 6), byte + "d = 1");
+        EXPECT_EQ(got.at.received_line.substr(0, 6), "?d = 1");
+    }
+}
 
 TEST(copy_check, tells_a_copy_that_is_the_same_shorter_or_longer) {
     const std::string input = input_of("Bonjour\n");

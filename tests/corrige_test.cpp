@@ -98,6 +98,18 @@ TEST(corrige, writes_a_csv_file_with_its_fields_quoted) {
     EXPECT_NE(r.out.find("missing.txt: No such file or directory\n"), std::string::npos) << r.out;
 }
 
+// A file of ciphertexts that cannot be read checks no copy: not even an
+// empty one, which its nothing would match.
+TEST(corrige, counts_every_copy_wrong_on_an_exercise_it_cannot_read) {
+    scratch_directory dir;
+    put_exercise(dir);
+    write_file(dir.work() / "empty.txt", "");
+    const auto r = dir.run("corrige", "-i . empty.txt");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out.find("correct\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("0 correct, 1 wrong out of 1\n"), std::string::npos) << r.out;
+}
+
 TEST(corrige, refuses_bad_usage_with_status_2) {
     scratch_directory dir;
     put_exercise(dir);
