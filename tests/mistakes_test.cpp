@@ -87,10 +87,39 @@ std::string in_other_words(std::string right) {
     return copy;
 }
 
+std::string with_headings(std::string right, int lines) {
+    const char* heading[] = {"Exercice 4\n", "n = 3233, d = 2753\n", "D\xC3\xA9" "chiffrement :\n"};
+    std::string copy;
+    for (int i = 0; i < lines; ++i)
+        copy += heading[i];
+    return copy + right;
+}
+std::string with_two_heading_lines(std::string right) {
+    return with_headings(right, 2);
+}
+std::string with_three_heading_lines(std::string right) {
+    return with_headings(right, 3);
+}
+// Each byte from 0x80 on written as its two bytes of UTF-8.
+std::string bytes_as_utf8(std::string right) {
+    std::string copy;
+    for (const char c : right) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            copy += c;
+        } else {
+            copy += static_cast<char>(0xC0 | byte >> 6);
+            copy += static_cast<char>(0x80 | (byte & 0x3F));
+        }
+    }
+    return copy;
+}
+
 struct diagnosis_case {
     const char* name;
     std::string (*change)(std::string);
     std::vector<mistake> named;
+    const char* text = "Bonjour, le monde !\n";  // 20 records
 };
 
 const diagnosis_case diagnoses[] = {
@@ -99,18 +128,59 @@ const diagnosis_case diagnoses[] = {
     {"a_copy_cut_in_half", cut_in_half, {mistake::truncated}},
     {"other_words_around_the_numbers", in_other_words, {mistake::line_format}},
     {"the_end_wrong_as_no_mistake_makes_it", the_end_wrong, {mistake::unknown}},
+    {"a_heading_of_two_lines", with_two_heading_lines, {mistake::extra_output}},
+    {"a_heading_of_three_lines", with_three_heading_lines, {mistake::extra_output}},
+    {"the_byte_0x80_as_utf8", bytes_as_utf8, {mistake::byte_as_utf8}, "Bonjour\x80 le monde\n"},
 };
 
 class copy_diagnosis : public testing::TestWithParam<diagnosis_case> {};
 
 TEST_P(copy_diagnosis, names_the_mistake) {
     const diagnosis_case& c = GetParam();
-    const std::string text = "Bonjour, le monde !\n";  // 20 records
-    const auto got = checked(input_of(text), c.change(expected_of(text)));
+    const auto got = checked(input_of(c.text), c.change(expected_of(c.text)));
     ASSERT_NE(got.verdict, etape3::copy_verdict::same);
     EXPECT_EQ(etape3::diagnose(got, n, d, e).mistakes, c.named);
 }
 
 INSTANTIATE_TEST_SUITE_P(changes, copy_diagnosis, testing::ValuesIn(diagnoses), case_name);
+
+// A copy longer than what the diagnosis reads of it, whose part read ends
+// at the end of a line: the copy goes on past it, and is not cut short.
+TEST(copy_diagnosis, reads_no_cut_where_its_window_ends_at_a_line_end) {
+    std::string text;
+    for (int i = 0; i < 3000; ++i)
+        text += static_cast<char>('a' + i % 26);
+    const std::string right = expected_of(text);
+    // A heading whose length puts a line feed at the window's last byte.
+    const std::size_t line_end = right.rfind('\n', etape3::window_max - 3);
+    const std::string heading = std::string(etape3::window_max - 2 - line_end, '=') + "\n";
+    const auto got = checked(input_of(text), heading + right);
+    ASSERT_EQ(got.from_start.copy.size(), etape3::window_max);
+    ASSERT_EQ(got.from_start.copy.back(), '\n');
+    ASSERT_FALSE(got.from_start.copy_complete);
+    EXPECT_EQ(etape3::diagnose(got, n, d, e).mistakes, std::vector<mistake>{mistake::extra_output});
+}
+
+// A negative record read as an unsigned number: its products wrap as
+// unsigned ones do. Under this small key no 32-bit product wraps, so that
+// a 32-bit program writes the right output: the mistake is the reading.
+TEST(copy_diagnosis, names_records_read_as_unsigned_numbers) {
+    const std::vector<std::int64_t> ciphertexts = {encrypted('B'), -1234, encrypted('o')};
+    std::string right, copy;
+    for (const std::int64_t c : ciphertexts) {
+        reference::decrypt(c, d, n, right);
+        std::uint64_t nb = static_cast<std::uint64_t>(c), resultat = 1;
+        for (std::uint64_t k = d; k > 0; k >>= 1) {
+            if ((k & 1) != 0) resultat = resultat * nb % n;
+            nb = nb * nb % n;
+            copy += "d = " + std::to_string(k >> 1) + ", nb = " + std::to_string(nb) +
+                    ", resultat = " + std::to_string(resultat) + "\n";
+        }
+        copy += static_cast<char>(resultat & 0xFF);
+    }
+    ASSERT_NE(copy, right);
+    const auto got = checked(testing_support::records(ciphertexts), copy);
+    EXPECT_EQ(etape3::diagnose(got, n, d, e).mistakes, std::vector<mistake>{mistake::short_records});
+}
 
 }  // namespace
