@@ -35,6 +35,9 @@ const factor_case factor_cases[] = {
     {"a_power_of_two", 1LL << 31, std::vector<std::int64_t>(31, 2)},
     {"one", 1, {}},
     {"two_primes_found_by_trial_division", 6, {2, 3}},
+    {"the_square_of_a_small_prime", 31 * 31, {31, 31}},
+    {"the_square_of_the_largest_prime_of_trial_division", 997 * 997, {997, 997}},
+    {"a_small_prime_times_its_square", 7 * 7 * 7, {7, 7, 7}},
 };
 
 class factors : public testing::TestWithParam<factor_case> {};
@@ -51,6 +54,7 @@ TEST(factoring, uses_pollard_s_rho_only_past_trial_division) {
     EXPECT_EQ(factor(7342553).divisions, 500);
     EXPECT_EQ(factor(3233).rho_steps, 0);
     EXPECT_EQ(factor(3233).largest_divisor, 53);
+    EXPECT_EQ(factor(997 * 997).rho_steps, 0);
 }
 
 // Keys as cle draws them, from 9 to 31 bits: p and q come back, and the
@@ -163,6 +167,22 @@ TEST(audit, counts_the_fixed_points_among_all_residues) {
         fixed += reference::power(m, 17, 3233, ignored) == m ? 1 : 0;
     }
     EXPECT_EQ(etape3::audit_key(61, 53, 17, 2753).fixed_points, fixed);
+}
+
+// d = 77 is floor(n^(1/4) / 3) itself, the largest d that the attack is
+// sure to find.
+TEST(audit, finds_with_wiener_s_attack_a_d_equal_to_its_bound) {
+    const etape3::key_audit a = etape3::audit_key(45779, 65447, 505815985, 77);
+    EXPECT_EQ(a.wiener_bound, 77);
+    EXPECT_TRUE(a.small_d);
+    ASSERT_TRUE(a.wiener_found.has_value());
+    EXPECT_EQ(a.wiener_found->second, 77);
+}
+
+// From ceil(sqrt(n)) to (p + q) / 2, both counted.
+TEST(audit, counts_fermat_s_steps_from_the_root_of_n) {
+    EXPECT_EQ(etape3::audit_key(2377, 3089, 3715013, 40973).fermat_steps, 24);
+    EXPECT_EQ(etape3::audit_key(61, 53, 17, 2753).fermat_steps, 1);
 }
 
 TEST(integer_root, is_the_floor_of_the_root) {
