@@ -92,6 +92,23 @@ TEST(class_making, puts_the_text_mode_traps_in_every_file_when_asked) {
     }
 }
 
+// Keys of 20 bits share primes often: each student's draws start afresh
+// from the keys that shared one, and a class of 30 is made.
+TEST(class_making, makes_a_large_class_of_small_keys_with_the_traps) {
+    const std::vector<std::string> texts = {"Le chiffrement RSA, octet par octet.\n"};
+    const auto got = made(asked(30, texts, 20, true), "trente");
+    ASSERT_TRUE(got.ok()) << static_cast<int>(got.error().problem);
+    EXPECT_EQ(got.value().size(), 30u);
+}
+
+// Students are counted from 1, as their folders are named.
+TEST(class_making, names_the_student_whose_text_no_key_can_trap) {
+    const auto got = made(asked(2, {"Le chiffrement RSA, octet par octet.\n", ""}, 23, true), "vide");
+    ASSERT_FALSE(got.ok());
+    EXPECT_EQ(got.error().problem, key_problem::no_traps_in_text);
+    EXPECT_EQ(got.error().number, 2);
+}
+
 TEST(class_making, refuses_a_class_too_large_for_its_keys) {
     const std::vector<std::string> texts = {"x"};
     const auto got = made(asked(30, texts, 9), "petit");

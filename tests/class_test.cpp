@@ -144,6 +144,7 @@ const refusal_case refusals[] = {
     {"a_name_with_a_slash", "a/b\nLi\nMo\n", "--class 3 --names noms.txt"},
     {"a_name_that_hides_its_folder", ".cache\nLi\nMo\n", "--class 3 --names noms.txt"},
     {"fewer_names_than_students", "Li\nMo\n", "--class 3 --names noms.txt"},
+    {"more_names_than_students", "Li\nMo\nZo\nXi\n", "--class 3 --names noms.txt"},
     {"keys_too_small_for_the_class", "", "--class 30 --bits 9"},
     {"a_text_and_texts_both", "", "--class 3 --texts noms.txt"},
     {"a_name_twice_once_after_a_byte_order_mark", "\xEF\xBB\xBFLi\r\nLi\r\nMo\r\n",
@@ -198,6 +199,32 @@ TEST(cle_class, keeps_names_that_look_like_formulas_as_text_in_every_csv_file) {
     EXPECT_NE(read_file(dir.work() / "notes.csv").find("\r\n\"'=1+1\",\"'=1+1.txt\",wrong,"),
               std::string::npos)
         << read_file(dir.work() / "notes.csv");
+}
+
+// A file of names saved on Windows: its CR LF ends the lines, and is in
+// no student's name.
+TEST(cle_class, names_students_by_lines_that_end_in_cr_lf) {
+    scratch_directory dir;
+    write_file(dir.work() / "texte", text);
+    write_file(dir.work() / "noms.txt", "Li\r\nMo\r\nZo\xC3\xA9\r\n");
+    ASSERT_EQ(dir.run("cle", "--class 3 --names noms.txt -o classe texte").status, 0);
+    std::set<std::string> folders;
+    for (const auto& entry : fs::directory_iterator(dir.work() / "classe"))
+        if (entry.is_directory()) folders.insert(testing_support::utf8(entry.path().filename()));
+    EXPECT_EQ(folders, (std::set<std::string>{"Li", "Mo", "Zo\xC3\xA9"}));
+}
+
+// A text of 1 MiB is the largest taken.
+TEST(cle_class, takes_a_text_of_one_mebibyte_and_not_a_byte_more) {
+    scratch_directory dir;
+    write_file(dir.work() / "texte", std::string(std::size_t{1} << 20, 'a'));
+    EXPECT_EQ(dir.run("cle", "--class 1 -o classe texte").status, 0);
+    EXPECT_EQ(fs::file_size(dir.work() / "classe" / "01" / "Etape4.bin"), std::uintmax_t{8} << 20);
+    write_file(dir.work() / "long", std::string((std::size_t{1} << 20) + 1, 'a'));
+    const auto got = dir.run("cle", "--class 1 -o autre long");
+    EXPECT_NE(got.status, 0);
+    EXPECT_NE(got.err.find("larger than 1048576 bytes"), std::string::npos) << got.err;
+    EXPECT_FALSE(fs::exists(dir.work() / "autre"));
 }
 
 TEST(cle_class, never_writes_into_a_folder_that_exists) {
