@@ -80,6 +80,10 @@ TEST(class_making, is_made_again_from_its_seed) {
         EXPECT_EQ(first.value()[s].records, again.value()[s].records) << s;
     }
     EXPECT_NE(first.value()[0].key.n, other.value()[0].key.n);
+    // On every machine and in every version: a class made again from its
+    // seed next year is the class handed out this year.
+    EXPECT_EQ(first.value()[0].key.n, 5295709);
+    EXPECT_EQ(first.value()[4].key.n, 4918013);
 }
 
 TEST(class_making, puts_the_text_mode_traps_in_every_file_when_asked) {

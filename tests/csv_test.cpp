@@ -25,6 +25,10 @@ TEST(csv, reads_back_what_it_writes) {
     // Line feeds alone, and no line end after the last row.
     EXPECT_EQ(etape3::csv_rows("a,b\nc,d"),
               (std::vector<std::vector<std::string>>{{"a", "b"}, {"c", "d"}}));
+    // A last row of one quoted empty field, with or without its line end.
+    for (const char* last : {"a\r\n\"\"\r\n", "a\r\n\"\""})
+        EXPECT_EQ(etape3::csv_rows(last), (std::vector<std::vector<std::string>>{{"a"}, {""}}))
+            << last;
 }
 
 // What a spreadsheet would compute shows as text, and reads back as it
