@@ -406,6 +406,35 @@ TEST(corrige_class, runs_each_students_program_on_their_own_exercise) {
         EXPECT_TRUE(rows[i].starts_with("01,") && rows[i].find(",correct,") != std::string::npos)
             << rows[i];
 }
+
+// A name with a dot, beside the name before it: each program and each copy
+// goes to its own student, whatever its extension.
+TEST(corrige_class, matches_students_whose_names_hold_a_dot) {
+    scratch_directory dir;
+    write_file(dir.work() / "texte", text);
+    write_file(dir.work() / "noms.txt", "M.Curie\nM\n");
+    ASSERT_EQ(dir.run("cle", "--class 2 --names noms.txt -o classe texte").status, 0);
+    const fs::path program = testing_support::program_path("student_reads_settings");
+    fs::create_directories(dir.work() / "programmes");
+    fs::copy_file(program, dir.work() / "programmes" / ("M.Curie" + program.extension().string()));
+    const auto ran = dir.run_with_timeout("corrige", "--class classe --with-settings --csv runs.csv " +
+                                                         testing_support::corrige_run +
+                                                         " programmes");
+    EXPECT_NE(ran.out.find("No copy from M.\n"), std::string::npos) << ran.out << ran.err;
+    const auto rows = lines_of(read_file(dir.work() / "runs.csv"));
+    ASSERT_EQ(rows.size(), 6u) << ran.out;
+    for (std::size_t i = 1; i < rows.size(); ++i)
+        EXPECT_TRUE(rows[i].starts_with("M.Curie,") && rows[i].find(",correct,") != std::string::npos)
+            << rows[i];
+    // Its output, saved as M.Curie.txt, is M.Curie's.
+    scratch_directory run;
+    fs::copy_file(dir.work() / "classe" / "M.Curie" / "Etape4.bin", run.work() / "Etape4.bin");
+    fs::copy_file(dir.work() / "classe" / "M.Curie" / "etape3.conf", run.work() / "etape3.conf");
+    write_file(dir.work() / "M.Curie.txt", run.run("etape3", "").out);
+    const auto checked = dir.run("corrige", "--class classe M.Curie.txt");
+    EXPECT_NE(checked.out.find("M.Curie (M.Curie.txt): correct\n"), std::string::npos)
+        << checked.out;
+}
 #endif
 
 }  // namespace

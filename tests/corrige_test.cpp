@@ -233,9 +233,11 @@ TEST_P(corrige_python, program_run_is_diagnosed) {
     if (!fs::exists("/usr/bin/python3")) GTEST_SKIP() << "no /usr/bin/python3";
     scratch_directory dir;
     put_exercise(dir);
-    const std::string script = ETAPE3_STUDENTS_DIR "/decrypter.py";
+    // The script named from the current folder, as a teacher names it: the
+    // program runs in a folder of its own, which must find it all the same.
+    fs::copy_file(ETAPE3_STUDENTS_DIR "/decrypter.py", dir.work() / "decrypter.py");
     const auto r = dir.run_with_timeout(
-        "corrige", "--csv runs.csv " + corrige_run + " /usr/bin/python3 " + script + " " + c.how);
+        "corrige", "--csv runs.csv " + corrige_run + " /usr/bin/python3 decrypter.py " + c.how);
     const auto rows = mistakes_by_copy(read_file(dir.work() / "runs.csv"));
     ASSERT_EQ(rows.size(), 5u) << r.out << r.err;
     for (const auto& [run, ids] : rows) {
@@ -305,6 +307,31 @@ TEST_P(corrige_hostile, program_is_stopped_and_reported) {
 }
 
 INSTANTIATE_TEST_SUITE_P(hostile, corrige_hostile, testing::ValuesIn(hostile), case_name);
+
+// 4 MiB of output: within 100 times the output expected of every byte from
+// 0 to 255, about 40 MiB, and past 2 times it. Each run's own limit is a MiB
+// at least, so that the exercise's run is cut with either.
+TEST(corrige, cuts_a_run_at_the_output_limit_it_is_given) {
+    scratch_directory dir;
+    put_exercise(dir);
+    const std::string program =
+        testing_support::utf8(testing_support::program_path("student_hostile_output"));
+    const auto every_byte = [&](const std::string& options) {
+        const std::string out =
+            dir.run_with_timeout("corrige", options + corrige_run + " " + program + " 64").out;
+        // Its report: its line and the indented ones under it.
+        std::size_t at = out.find("(every byte from 0 to 255)"), end = at;
+        while (end != std::string::npos && (end = out.find('\n', end + 1)) != std::string::npos &&
+               out.compare(end + 1, 2, "  ") == 0) {
+        }
+        return at == std::string::npos ? std::string() : out.substr(at, end - at);
+    };
+    const std::string cut = "far more than the expected output";
+    const std::string limited = every_byte("--output-limit 2 "), unlimited = every_byte("");
+    EXPECT_NE(limited.find(cut), std::string::npos) << limited;
+    EXPECT_NE(unlimited, "");
+    EXPECT_EQ(unlimited.find(cut), std::string::npos) << unlimited;
+}
 
 #ifndef _WIN32
 // Where bubblewrap isolates it, a program sees none of the teacher's files.

@@ -1,7 +1,8 @@
 /* Programs that a grader must survive, each behind a macro: an endless
-   loop, a fork bomb, a gigabyte of output, and a look at the teacher's
+   loop, a fork bomb, a gigabyte of output or less, and a look at the teacher's
    folder, named by the argument, to read a file there and write one. */
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #ifdef FORK_BOMB
 #include <unistd.h>
@@ -14,9 +15,11 @@ int main(int argc, char** argv) {
 #elif defined(FORK_BOMB)
     for (;;) fork();
 #elif defined(HUGE_OUTPUT)
+    /* A gigabyte, or as many blocks of 64 KiB as the argument says. */
     static char line[1 << 16];
     memset(line, 'x', sizeof line);
-    for (int i = 0; i < (1 << 14); ++i) fwrite(line, 1, sizeof line, stdout);
+    const int blocks = argc > 1 ? atoi(argv[1]) : 1 << 14;
+    for (int i = 0; i < blocks; ++i) fwrite(line, 1, sizeof line, stdout);
 #elif defined(TEACHERS_FILES)
     if (argc < 2) return 2;
     char path[4096];

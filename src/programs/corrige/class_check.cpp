@@ -40,8 +40,9 @@ std::pair<std::string, std::string> last_parts(const std::string& path) {
     return {last, folder};
 }
 
-// The student whose copy or program this is: the one its name is, less its
-// extension (07.txt, 07.py), or else the one its folder is (07/sortie.txt).
+// The student whose copy or program this is: the one its name is, whole
+// (M.Curie) or less its extension (07.txt, 07.py, M.Curie.txt), or else the
+// one its folder is (07/sortie.txt).
 const class_student* student_of(const std::vector<class_student>& students,
                                 const std::string& path) {
     const auto [last, folder] = last_parts(path);
@@ -50,10 +51,10 @@ const class_student* student_of(const std::vector<class_student>& students,
             if (s.name == name) return &s;
         return nullptr;
     };
+    if (const class_student* s = named(last)) return s;
     const auto dot = last.rfind('.');
     if (const class_student* s = named(last.substr(0, dot == 0 ? std::string::npos : dot)))
         return s;
-    if (const class_student* s = named(last)) return s;
     return named(folder);
 }
 
