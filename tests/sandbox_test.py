@@ -257,6 +257,9 @@ ROWS = [
      expect_in_report("it ran past the time limit, 1 s"), "both"),
     ("processes_that_take_all_the_memory_they_can", ["memory", "8"], ["--memory-limit", "64"],
      at_most("held", 64), "sandbox"),
+    # Measured on the program itself, not on what starts it.
+    ("a_program_that_runs_out_of_memory", ["memory-out"], ["--memory-limit", "64"],
+     expect_in_report("it used more memory than the limit, 64 MiB"), "both"),
     ("a_program_that_fills_its_folder", ["fill", "4096"], ["--memory-limit", "64"],
      at_most("wrote", 64), "sandbox"),
     ("a_program_that_fills_a_folder_it_then_hides", ["fill-hidden", "4096"],

@@ -152,6 +152,14 @@ int main(int argc, char** argv) {
         while (wait(NULL) > 0) {
         }
         printf("held %lu MiB\n", held);
+    } else if (strcmp(mode, "memory-out") == 0) {
+        /* All the memory it can take, then the end of a program that finds
+           none left: the exit status 1. */
+        for (;;) {
+            char* block = malloc(1 << 20);
+            if (block == NULL) return 1;
+            memset(block, 1, 1 << 20);
+        }
     } else if (strcmp(mode, "fill") == 0) {
         /* attacks fill MOST: at most MOST MiB into its folder. */
         printf("wrote %lu MiB\n", fill_folder(".", atoi(argument)));
