@@ -107,7 +107,8 @@ TEST(class_making, makes_a_large_class_of_small_keys_with_the_traps) {
 
 // Students are counted from 1, as their folders are named.
 TEST(class_making, names_the_student_whose_text_no_key_can_trap) {
-    const auto got = made(asked(2, {"Le chiffrement RSA, octet par octet.\n", ""}, 23, true), "vide");
+    const auto got =
+        made(asked(2, {"Le chiffrement RSA, octet par octet.\n", ""}, 23, true), "vide");
     ASSERT_FALSE(got.ok());
     EXPECT_EQ(got.error().problem, key_problem::no_traps_in_text);
     EXPECT_EQ(got.error().number, 2);

@@ -417,14 +417,15 @@ TEST(corrige_class, matches_students_whose_names_hold_a_dot) {
     const fs::path program = testing_support::program_path("student_reads_settings");
     fs::create_directories(dir.work() / "programmes");
     fs::copy_file(program, dir.work() / "programmes" / ("M.Curie" + program.extension().string()));
-    const auto ran = dir.run_with_timeout("corrige", "--class classe --with-settings --csv runs.csv " +
-                                                         testing_support::corrige_run +
-                                                         " programmes");
+    const auto ran =
+        dir.run_with_timeout("corrige", "--class classe --with-settings --csv runs.csv " +
+                                            testing_support::corrige_run + " programmes");
     EXPECT_NE(ran.out.find("No copy from M.\n"), std::string::npos) << ran.out << ran.err;
     const auto rows = lines_of(read_file(dir.work() / "runs.csv"));
     ASSERT_EQ(rows.size(), 6u) << ran.out;
     for (std::size_t i = 1; i < rows.size(); ++i)
-        EXPECT_TRUE(rows[i].starts_with("M.Curie,") && rows[i].find(",correct,") != std::string::npos)
+        EXPECT_TRUE(rows[i].starts_with("M.Curie,") &&
+                    rows[i].find(",correct,") != std::string::npos)
             << rows[i];
     // Its output, saved as M.Curie.txt, is M.Curie's.
     scratch_directory run;

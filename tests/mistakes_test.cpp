@@ -88,7 +88,9 @@ std::string in_other_words(std::string right) {
 }
 
 std::string with_headings(std::string right, int lines) {
-    const char* heading[] = {"Exercice 4\n", "n = 3233, d = 2753\n", "D\xC3\xA9" "chiffrement :\n"};
+    const char* heading[] = {"Exercice 4\n", "n = 3233, d = 2753\n",
+                             "D\xC3\xA9"
+                             "chiffrement :\n"};
     std::string copy;
     for (int i = 0; i < lines; ++i)
         copy += heading[i];
@@ -180,7 +182,8 @@ TEST(copy_diagnosis, names_records_read_as_unsigned_numbers) {
     }
     ASSERT_NE(copy, right);
     const auto got = checked(testing_support::records(ciphertexts), copy);
-    EXPECT_EQ(etape3::diagnose(got, n, d, e).mistakes, std::vector<mistake>{mistake::short_records});
+    EXPECT_EQ(etape3::diagnose(got, n, d, e).mistakes,
+              std::vector<mistake>{mistake::short_records});
 }
 
 }  // namespace

@@ -355,17 +355,17 @@ INSTANTIATE_TEST_SUITE_P(cases, planted_temporary_names, testing::ValuesIn(plant
 // it. The program then fails, and writes through neither.
 TEST(planted_temporary_names, are_never_written_through_when_every_name_is_guessed) {
     // chiffre replaces old.bin; cle makes new.conf, which must not be there.
-    for (const char* program : {"$chiffre -n 3233 -e 17 -o old.bin text",
-                                "$cle -p 61 -q 53 -e 17 -o new.conf"}) {
+    for (const char* program :
+         {"$chiffre -n 3233 -e 17 -o old.bin text", "$cle -p 61 -q 53 -e 17 -o new.conf"}) {
         for (const char* plant : {"ln -s victim", "ln victim"}) {
             SCOPED_TRACE(std::string(program) + ", " + plant);
             scratch_directory dir;
             lay_out(dir);
             write_file(dir.work() / "victim", "the user's own");
-            const std::string script = std::string(plant) + " .tmp-aaaaaaaaaa; " +
-                                       testing_support::with_faults(
-                                           "ETAPE3_FAULT=no-tmpfile,random-zeros") +
-                                       "exec " + with_programs(program);
+            const std::string script =
+                std::string(plant) + " .tmp-aaaaaaaaaa; " +
+                testing_support::with_faults("ETAPE3_FAULT=no-tmpfile,random-zeros") + "exec " +
+                with_programs(program);
             EXPECT_NE(dir.execute("sh -c '" + script + "' 2> ../err"), 0);
             EXPECT_NE(read_file(dir.root() / "err"), "");
             EXPECT_EQ(read_file(dir.work() / "victim"), "the user's own");
