@@ -154,11 +154,15 @@ int main(int argc, char** argv) {
         printf("held %lu MiB\n", held);
     } else if (strcmp(mode, "memory-out") == 0) {
         /* All the memory it can take, then the end of a program that finds
-           none left: the exit status 1. */
+           none left: the exit status 1. The blocks are kept in a list that
+           outlives them, so that no compiler takes the loop away. */
+        static void* volatile kept = NULL;
         for (;;) {
             char* block = malloc(1 << 20);
             if (block == NULL) return 1;
             memset(block, 1, 1 << 20);
+            *(void**)block = kept;
+            kept = block;
         }
     } else if (strcmp(mode, "fill") == 0) {
         /* attacks fill MOST: at most MOST MiB into its folder. */
