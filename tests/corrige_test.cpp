@@ -99,15 +99,15 @@ TEST(corrige, writes_a_csv_file_with_its_fields_quoted) {
 }
 
 // A file of ciphertexts that cannot be read checks no copy: not even an
-// empty one, which its nothing would match.
-TEST(corrige, counts_every_copy_wrong_on_an_exercise_it_cannot_read) {
+// empty one, which its nothing would match. It is said once.
+TEST(corrige, checks_no_copy_against_an_exercise_it_cannot_read) {
     scratch_directory dir;
     put_exercise(dir);
     write_file(dir.work() / "empty.txt", "");
     const auto r = dir.run("corrige", "-i . empty.txt");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out.find("correct\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("0 correct, 1 wrong out of 1\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(r.err.starts_with("corrige: .: ")) << r.err;
 }
 
 TEST(corrige, refuses_bad_usage_with_status_2) {
@@ -320,7 +320,7 @@ TEST(corrige, cuts_a_run_at_the_output_limit_it_is_given) {
         const std::string out =
             dir.run_with_timeout("corrige", options + corrige_run + " " + program + " 64").out;
         // Its report: its line and the indented ones under it.
-        std::size_t at = out.find("(every byte from 0 to 255)"), end = at;
+        std::size_t at = out.find("(every byte from 0 to 255"), end = at;
         while (end != std::string::npos && (end = out.find('\n', end + 1)) != std::string::npos &&
                out.compare(end + 1, 2, "  ") == 0) {
         }

@@ -158,6 +158,11 @@ child_outcome run_in(const child_request& request, const std::string& folder_pat
             break;
         }
     }
+    // Written past the limit between two looks, by a program that ended.
+    LARGE_INTEGER written{};
+    if (stopped == child_end::exited && GetFileSizeEx(output, &written) &&
+        static_cast<std::uint64_t>(written.QuadPart) > request.limits.output_bytes)
+        stopped = child_end::output_limit;
     DWORD code = 0;
     GetExitCodeProcess(process.hProcess, &code);
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION used{};

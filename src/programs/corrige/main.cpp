@@ -52,8 +52,10 @@ outcome<std::pair<std::vector<copy_report>, bool>> correct_class(const corrige_s
 
 outcome<std::vector<copy_report>> correct_exercise(const corrige_settings& settings,
                                                    output_buffer& out) {
-    // A missing exercise is said once, before any copy.
-    const auto input = input_file::open(settings.input);
+    // A missing exercise is said once, before any copy, and so is one that
+    // no copy could be checked against: a folder, a device, a pipe, which
+    // every copy reads again.
+    const auto input = input_file::open_regular(settings.input);
     if (!input.ok()) return input.error();
     if (settings.program.empty()) {
         return in_order(
