@@ -355,6 +355,27 @@ TEST(corrige, isolated_program_neither_reads_nor_writes_the_teachers_files) {
 }
 #endif  // _WIN32
 
+// A key under which no record of a byte holds 0x1A, 0x0D or 0x0A: no input
+// can show a reading in text mode, and corrige says so rather than run one
+// of records that are no ciphertexts of bytes.
+TEST(corrige, says_when_the_key_leaves_no_text_mode_trap) {
+    scratch_directory dir;
+    write_file(dir.work() / "texte", "Bravo !\n");
+    ASSERT_EQ(dir.run("chiffre", "-n 2507 -e 5 -o Etape4.bin texte").status, 0);
+    const std::string program =
+        testing_support::utf8(testing_support::program_path("student_reads_settings"));
+    const auto r = dir.run_with_timeout("corrige", "-n 2507 -d 1901 -e 5 --with-settings " +
+                                                       corrige_run + " " + program);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out.find("0x1A and 0x0D 0x0A)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Under this key no record of a byte holds 0x1A, 0x0D or 0x0A, so that no "
+                         "input shows a file read in text mode: cle --traps makes keys whose "
+                         "records do.\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("4 correct, 0 wrong out of 4\n"), std::string::npos) << r.out;
+}
+
 // An exercise that cannot be read is said once, and nothing is run.
 TEST(corrige, runs_nothing_on_an_exercise_it_cannot_read) {
     scratch_directory dir;

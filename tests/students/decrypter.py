@@ -34,11 +34,11 @@ def main():
             c = int.from_bytes(record, "little", signed=True)
             m = calculmodulo(c, d, n, sortie)
             if how == "bytes":
-                sys.stdout.buffer.write(bytes([m % 256]))
+                sys.stdout.buffer.write(bytes([m]))
             elif how == "chr":
-                sys.stdout.write(chr(m % 256))
+                sys.stdout.write(chr(m))
             else:
-                print(chr(m % 256))
+                print(chr(m))
 
 
 main()

@@ -79,10 +79,19 @@ std::optional<std::vector<std::int64_t>> every_byte(const corrige_settings& sett
     return values;
 }
 
-std::vector<battery_case> battery(const corrige_settings& settings, const std::string& exercise,
-                                  seeded_random& draw) {
+// The inputs a program is run on, and whether the key's records of bytes
+// hold none that a reading in text mode changes.
+struct battery_inputs {
+    std::vector<battery_case> cases;
+    bool without_text_mode_traps = false;
+};
+
+battery_inputs battery(const corrige_settings& settings, const std::string& exercise,
+                       seeded_random& draw) {
     const std::int64_t n = settings.k.n().value();
-    std::vector<battery_case> cases = {{std::string(tr("the exercise's file")), exercise}};
+    battery_inputs inputs;
+    std::vector<battery_case>& cases = inputs.cases;
+    cases.push_back({std::string(tr("the exercise's file")), exercise});
     const auto all = every_byte(settings);
     // The records with no byte that a reading in text mode changes, and the
     // others: each drawn input has the first ones first, so that where that
@@ -103,15 +112,17 @@ std::vector<battery_case> battery(const corrige_settings& settings, const std::s
         std::vector<std::int64_t> drawn = plain;
         drawn.insert(drawn.end(), changed.begin(), changed.end());
         cases.push_back({std::string(tr("every byte from 0 to 255")), records_of(drawn)});
+        // The records of bytes that a reading in text mode changes, alone: 0x1A
+        // ends it, and CR LF becomes LF. Each is the ciphertext of a byte, which
+        // every right program decrypts.
+        if (!changed.empty()) {
+            shuffle(changed, draw);
+            cases.push_back(
+                {std::string(tr("records holding 0x1A and 0x0D 0x0A")), records_of(changed)});
+        } else {
+            inputs.without_text_mode_traps = true;
+        }
     }
-    // Records whose bytes a reading in text mode changes: 0x1A ends it, and
-    // CR LF becomes LF.
-    std::vector<std::int64_t> traps;
-    for (const std::int64_t c : {std::int64_t{2}, std::int64_t{0x1A}, std::int64_t{0x0A0D},
-                                 std::int64_t{0x0A0D1A}, std::int64_t{0x1A0A0D}, std::int64_t{3}})
-        if (c < n) traps.push_back(c);
-    if (traps.size() > 2)
-        cases.push_back({std::string(tr("records holding 0x1A and 0x0D 0x0A")), records_of(traps)});
     // Three records that the key made, then 1 to 7 bytes of no record.
     std::vector<std::int64_t> whole;
     for (int i = 0; i < 3 && !plain.empty(); ++i)
@@ -134,7 +145,7 @@ std::vector<battery_case> battery(const corrige_settings& settings, const std::s
         cases.push_back(
             {std::string(tr("records that are negative or not below n")), records_of(outside)});
     }
-    return cases;
+    return inputs;
 }
 
 // The program's words, each that names a file made absolute, since the
@@ -342,10 +353,18 @@ std::vector<copy_report> run_all(const corrige_settings& settings, const std::st
     seeded_random draw(battery_seed(settings) + ":" + std::to_string(settings.k.n().value()) + ":" +
                        std::to_string(settings.k.d()));
     std::vector<copy_report> reports;
-    for (const battery_case& c : battery(settings, exercise, draw)) {
+    const battery_inputs inputs = battery(settings, exercise, draw);
+    for (const battery_case& c : inputs.cases) {
         reports.push_back(run_case(settings, setup, c));
         reports.back().seed = battery_seed(settings);
         out.write(reports.back().text);
+        out.flush();
+    }
+    if (inputs.without_text_mode_traps) {
+        out.write(std::string(tr("Under this key no record of a byte holds 0x1A, 0x0D or 0x0A, so "
+                                 "that no input shows a file read in text mode: cle --traps makes "
+                                 "keys whose records do.")) +
+                  "\n");
         out.flush();
     }
     return reports;
