@@ -407,6 +407,34 @@ TEST(corrige_class, runs_each_students_program_on_their_own_exercise) {
             << rows[i];
 }
 
+// --with-settings hands each program the etape3.conf its student was given,
+// cle's comment line first: a program that reads two lines alone finds no
+// key there, and writes no trace.
+TEST(corrige_class, hands_each_program_the_settings_file_of_its_student) {
+    scratch_directory dir;
+    write_file(dir.work() / "texte", text);
+    ASSERT_EQ(dir.run("cle", "--class 2 -o classe texte").status, 0);
+    ASSERT_EQ(read_file(dir.work() / "classe" / "01" / "etape3.conf").rfind("# ", 0), 0u);
+    fs::create_directories(dir.work() / "programmes");
+    for (const auto& [student, program] : {std::pair{"01", "student_reads_settings"},
+                                           std::pair{"02", "student_reads_settings_naively"}}) {
+        const fs::path built = testing_support::program_path(program);
+        fs::copy_file(built, dir.work() / "programmes" / (student + built.extension().string()));
+    }
+    const auto got =
+        dir.run_with_timeout("corrige", "--class classe --with-settings --csv runs.csv " +
+                                            testing_support::corrige_run + " programmes");
+    EXPECT_EQ(got.status, 1) << got.out << got.err;
+    const auto rows = lines_of(read_file(dir.work() / "runs.csv"));
+    ASSERT_EQ(rows.size(), 11u) << got.out;
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        const bool first = rows[i].starts_with("01,");
+        // The empty file is right whatever the key.
+        if (rows[i].find("empty file") != std::string::npos) continue;
+        EXPECT_EQ(rows[i].find(",correct,") != std::string::npos, first) << rows[i];
+    }
+}
+
 // A name with a dot, beside the name before it: each program and each copy
 // goes to its own student, whatever its extension.
 TEST(corrige_class, matches_students_whose_names_hold_a_dot) {

@@ -355,6 +355,31 @@ TEST(corrige, isolated_program_neither_reads_nor_writes_the_teachers_files) {
 }
 #endif  // _WIN32
 
+// --with-settings puts beside Etape4.bin the settings file that corrige
+// read, as it is, when it holds the key; else n and d alone.
+TEST(corrige, hands_the_program_the_settings_file_it_read) {
+    const std::string naive =
+        testing_support::utf8(testing_support::program_path("student_reads_settings_naively"));
+    struct {
+        const char* settings;  // etape3.conf, or "" for none
+        const char* key;       // corrige's options
+        int status;
+    } cases[] = {
+        {"n = 7342553\nd = 40973\n", "", 0},
+        {"# The key of the exercise.\nn = 7342553\nd = 40973\n", "", 1},
+        {"", "-n 7342553 -d 40973", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings);
+        scratch_directory dir;
+        fs::copy_file(example("Etape4.bin"), dir.work() / "Etape4.bin");
+        if (*c.settings != '\0') write_file(dir.work() / "etape3.conf", c.settings);
+        const auto r = dir.run_with_timeout(
+            "corrige", std::string(c.key) + " --with-settings " + corrige_run + " " + naive);
+        EXPECT_EQ(r.status, c.status) << r.out << r.err;
+    }
+}
+
 // A key under which no record of a byte holds 0x1A, 0x0D or 0x0A: no input
 // can show a reading in text mode, and corrige says so rather than run one
 // of records that are no ciphertexts of bytes.
@@ -364,8 +389,8 @@ TEST(corrige, says_when_the_key_leaves_no_text_mode_trap) {
     ASSERT_EQ(dir.run("chiffre", "-n 2507 -e 5 -o Etape4.bin texte").status, 0);
     const std::string program =
         testing_support::utf8(testing_support::program_path("student_reads_settings"));
-    const auto r = dir.run_with_timeout("corrige", "-n 2507 -d 1901 -e 5 --with-settings " +
-                                                       corrige_run + " " + program);
+    const auto r = dir.run_with_timeout(
+        "corrige", "-n 2507 -d 1901 -e 5 --with-settings " + corrige_run + " " + program);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.out.find("0x1A and 0x0D 0x0A)"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Under this key no record of a byte holds 0x1A, 0x0D or 0x0A, so that no "

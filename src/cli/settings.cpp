@@ -17,7 +17,6 @@ namespace {
 
 // Larger than any real settings file; a bound, so that naming a big file by
 // mistake costs nothing.
-constexpr std::size_t settings_file_max = 65536;
 
 constexpr std::string_view blanks = " \t";
 

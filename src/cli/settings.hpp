@@ -13,6 +13,9 @@
 
 namespace etape3 {
 
+// The most a settings file holds: a few lines, never a file of records.
+inline constexpr std::size_t settings_file_max = 65536;
+
 // The settings in the text of a file; errors name file_name and the line.
 outcome<std::vector<given_value>> parse_settings(const program_spec& program, std::string_view text,
                                                  std::string_view file_name);

@@ -124,6 +124,15 @@ int main(void) {
 #if defined(_WIN32) && !defined(CRLF)
     _setmode(_fileno(stdout), _O_BINARY); /* as a right program does there */
 #endif
+#ifdef READS_SETTINGS_NAIVELY
+    /* Two lines, n then d, as the first settings file seen had them. */
+    FILE* settings = fopen("etape3.conf", "r");
+    if (settings == NULL) return 1;
+    n = d = 0;
+    if (fscanf(settings, "n = %lld d = %lld", &n, &d) != 2) { /* read on all the same */
+    }
+    fclose(settings);
+#endif
 #ifdef READS_SETTINGS
     FILE* settings = fopen("etape3.conf", "r");
     if (settings == NULL) return 1;

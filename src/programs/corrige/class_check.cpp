@@ -63,6 +63,7 @@ corrige_settings settings_for(const corrige_settings& settings, const class_stud
     mine.k = s.k;
     mine.e = s.e;
     mine.input = s.input;
+    mine.settings_file = s.input.substr(0, s.input.rfind('/') + 1) + "etape3.conf";
     return mine;
 }
 

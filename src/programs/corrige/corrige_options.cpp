@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "configuration.hpp"
 #include "input_file.hpp"
 #include "messages.hpp"
 #include "shared_options.hpp"
@@ -123,7 +124,7 @@ Options:
                      record, mistakes (a CSV file that a spreadsheet opens)
   -j, --jobs N       check N copies at once (all the processors by default)
       --run          run PROGRAM with its ARGUMENTs and check its output
-      --with-settings  put an etape3.conf with n and d beside Etape4.bin
+      --with-settings  put beside Etape4.bin the etape3.conf handed out with it
       --strict       also run records that are negative or not below n
       --time-limit SECONDS   a run's time, 5 seconds by default
       --memory-limit MIB     a run's memory, 512 MiB by default
@@ -214,6 +215,7 @@ outcome<corrige_settings> corrige_settings_of(const values& all) {
                               .jobs = 1,
                               .program = {},
                               .with_settings = false,
+                              .settings_file = std::nullopt,
                               .strict = false,
                               .limits = {},
                               .group = group,
@@ -241,6 +243,10 @@ outcome<corrige_settings> corrige_settings_of(const values& all) {
     const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
     settings.jobs = static_cast<unsigned>(all.integer(jobs_option).value_or(processors));
     settings.with_settings = all.flag(with_settings_option);
+    if (!group) {
+        settings.settings_file =
+            all.text(settings_file_option).value_or(std::string(default_settings_file));
+    }
     settings.strict = all.flag(strict_option);
     settings.sandbox = !all.flag(no_sandbox_option);
     if (const auto s = all.integer(time_option))

@@ -32,7 +32,11 @@ struct corrige_settings {
     // battery of inputs of corrige's own.
     std::vector<std::string> program;
     bool with_settings = false;  // an etape3.conf beside Etape4.bin
-    bool strict = false;         // records that are negative or not below n too
+    // The settings file handed out with the exercise, which --with-settings
+    // puts beside Etape4.bin as it is when it holds the key: the one corrige
+    // read, or in a class the student's.
+    std::optional<std::string> settings_file;
+    bool strict = false;  // records that are negative or not below n too
     run_limits limits;
     // --class: the folder of a class that cle made, whose students' keys and
     // exercises replace the key and the input; `program`, with --run, is

@@ -19,6 +19,7 @@
 #include "record.hpp"
 #include "run.hpp"
 #include "seeded_random.hpp"
+#include "settings.hpp"
 #include "written_file.hpp"
 
 namespace etape3 {
@@ -202,7 +203,31 @@ std::string language_of_runs() {
 struct run_setup {
     std::vector<std::string> command;
     bool isolated;
+    std::optional<std::string> settings;  // the etape3.conf beside Etape4.bin
 };
+
+// The settings that --with-settings puts beside Etape4.bin: the file that
+// was handed out with the exercise, byte for byte, comments and all, when
+// it holds the key the runs are checked under; else n and d alone.
+std::string settings_handed_out(const corrige_settings& settings) {
+    const std::string lines = "n = " + std::to_string(settings.k.n().value()) +
+                              "\nd = " + std::to_string(settings.k.d()) + "\n";
+    if (!settings.settings_file || is_standard_stream(*settings.settings_file) ||
+        !input_file::open_regular(*settings.settings_file).ok())
+        return lines;
+    const auto parsed = read_settings_file(corrige_program, *settings.settings_file, true);
+    if (!parsed.ok() || !parsed.value()) return lines;
+    std::optional<std::int64_t> n, d;
+    for (const given_value& g : *parsed.value()) {
+        if (std::string_view(g.what->name) == "n") n = std::get<std::int64_t>(g.value);
+        if (std::string_view(g.what->name) == "d") d = std::get<std::int64_t>(g.value);
+    }
+    if (n != settings.k.n().value() || d != settings.k.d()) return lines;
+    const auto file = input_file::open_regular(*settings.settings_file);
+    if (!file.ok()) return lines;
+    const auto bytes = file.value().read_whole(settings_file_max);
+    return bytes.ok() ? bytes.value() : lines;
+}
 
 // The command as the teacher gave it, which tells the runs of one
 // interpreter apart by their scripts: its words, each shown or not.
@@ -229,10 +254,7 @@ copy_report run_case(const corrige_settings& settings, const run_setup& setup,
         return r;
     };
     std::vector<platform::child_file> files = {{"Etape4.bin", input.records}};
-    if (settings.with_settings) {
-        files.push_back({"etape3.conf", "n = " + std::to_string(settings.k.n().value()) +
-                                            "\nd = " + std::to_string(settings.k.d()) + "\n"});
-    }
+    if (setup.settings) files.push_back({"etape3.conf", *setup.settings});
     const int output = platform::anonymous_file();
     if (output < 0)
         return unreadable(system_failure(tr("a file for the run's output"), errno).message);
@@ -348,7 +370,11 @@ const std::string& battery_seed(const corrige_settings& settings) {
 
 std::vector<copy_report> run_all(const corrige_settings& settings, const std::string& exercise,
                                  output_buffer& out) {
-    const run_setup setup{.command = command_of(settings.program), .isolated = settings.sandbox};
+    const run_setup setup{.command = command_of(settings.program),
+                          .isolated = settings.sandbox,
+                          .settings = settings.with_settings
+                                          ? std::optional(settings_handed_out(settings))
+                                          : std::nullopt};
     // Each key's own draw from the seed.
     seeded_random draw(battery_seed(settings) + ":" + std::to_string(settings.k.n().value()) + ":" +
                        std::to_string(settings.k.d()));
