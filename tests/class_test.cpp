@@ -435,6 +435,23 @@ TEST(corrige_class, hands_each_program_the_settings_file_of_its_student) {
     }
 }
 
+// The words after the folder of programs are every program's arguments,
+// each with {n}, {d} and {input} its own student's.
+TEST(corrige_class, gives_each_program_its_students_key_as_arguments) {
+    scratch_directory dir;
+    write_file(dir.work() / "texte", text);
+    ASSERT_EQ(dir.run("cle", "--class 2 -o classe texte").status, 0);
+    fs::create_directories(dir.work() / "programmes");
+    const fs::path built = testing_support::program_path("student_reads_arguments");
+    for (const char* student : {"01", "02"})
+        fs::copy_file(built, dir.work() / "programmes" / (student + built.extension().string()));
+    const auto got =
+        dir.run_with_timeout("corrige", "--class classe " + testing_support::corrige_run +
+                                            " programmes {n} {d} {input}");
+    EXPECT_EQ(got.status, 0) << got.out << got.err;
+    EXPECT_NE(got.out.find("\n10 correct, 0 wrong out of 10\n"), std::string::npos) << got.out;
+}
+
 // A name with a dot, beside the name before it: each program and each copy
 // goes to its own student, whatever its extension.
 TEST(corrige_class, matches_students_whose_names_hold_a_dot) {

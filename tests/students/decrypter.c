@@ -120,7 +120,17 @@ static int lire(FILE* f, long long* c) {
     return 1;
 }
 
-int main(void) {
+int main(int argc, char** argv) {
+    const char* input = "Etape4.bin";
+#ifdef READS_ARGUMENTS
+    /* decrypter N D FILE, as a student's program that takes its key so. */
+    if (argc != 4) return 2;
+    n = atoll(argv[1]);
+    d = atoll(argv[2]);
+    input = argv[3];
+#endif
+    (void)argc;
+    (void)argv;
 #if defined(_WIN32) && !defined(CRLF)
     _setmode(_fileno(stdout), _O_BINARY); /* as a right program does there */
 #endif
@@ -143,7 +153,7 @@ int main(void) {
     }
     fclose(settings);
 #endif
-    FILE* f = fopen("Etape4.bin", "rb");
+    FILE* f = fopen(input, "rb");
     if (f == NULL) return 1;
 #ifdef EXTRA_OUTPUT
     ecrire("Déchiffrement de Etape4.bin\n");

@@ -107,6 +107,28 @@ copy_report check_copy_of(const corrige_settings& settings,
     return r;
 }
 
+// A word of the programs' arguments, with {n}, {d} and {input} the student's.
+std::string with_students_values(const std::string& word, const class_student& s) {
+    const std::pair<std::string_view, std::string> values[] = {
+        {"{n}", std::to_string(s.k.n().value())},
+        {"{d}", std::to_string(s.k.d())},
+        {"{input}", "Etape4.bin"}};
+    std::string result;
+    for (std::size_t at = 0; at < word.size();) {
+        bool replaced = false;
+        for (const auto& [name, value] : values) {
+            if (word.compare(at, name.size(), name) == 0) {
+                result += value;
+                at += name.size();
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced) result += word[at++];
+    }
+    return result;
+}
+
 // The programs of the folder, each of a student, run on their exercise.
 std::vector<copy_report> run_programs(const corrige_settings& settings,
                                       const std::vector<class_student>& students,
@@ -140,6 +162,8 @@ std::vector<copy_report> run_programs(const corrige_settings& settings,
         corrige_settings mine = settings_for(settings, *s);
         mine.program = name.ends_with(".py") ? std::vector<std::string>{"python3", path}
                                              : std::vector<std::string>{path};
+        for (std::size_t i = 1; i < settings.program.size(); ++i)
+            mine.program.push_back(with_students_values(settings.program[i], *s));
         auto exercise = platform::is_symbolic_link(s->input)
                             ? outcome<std::string>(failure{
                                   exit_failure, fill(tr("{0}: a link, not the student's exercise"),

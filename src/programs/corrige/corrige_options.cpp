@@ -88,7 +88,7 @@ constexpr std::string_view usage = translatable(
                [--seed SEED] [--no-sandbox] --run [--] PROGRAM [ARGUMENT...]
        corrige --class DIR [--csv FILE] [-j N] COPY...
        corrige --class DIR [--with-settings] [--strict] [limits] [--seed SEED]
-               [--no-sandbox] --run PROGRAMS
+               [--no-sandbox] --run PROGRAMS [ARGUMENT...]
        corrige --help | --version
 
 Checks students' work on the exercise of etape3: the trace and the bytes
@@ -137,7 +137,8 @@ Options:
       --class DIR    check a class that cle --class made in DIR: each COPY
                      (07.txt, 07/sortie.txt) or each program of the folder
                      PROGRAMS (07, 07.py) against its own student's key and
-                     Etape4.bin; a copy of another student's output is told
+                     Etape4.bin; a copy of another student's output is told;
+                     in each ARGUMENT, {n}, {d} and {input} are the student's
   -h, --help         show this help and exit
       --version      show the version and exit
   --                 end of the options
@@ -197,11 +198,6 @@ outcome<corrige_settings> corrige_settings_of(const values& all) {
                                           {o->letter != 0 ? std::string("-") + o->letter
                                                           : "--" + std::string(o->long_name)}));
             }
-        }
-        if (run && all.operands().size() > 1) {
-            return usage_failure(
-                tr("--class --run takes one folder of programs, one a student, "
-                   "named after them"));
         }
     }
     // A class's key is each student's: this one stands for none of them.
