@@ -113,13 +113,17 @@ battery_inputs battery(const corrige_settings& settings, const std::string& exer
         std::vector<std::int64_t> drawn = plain;
         drawn.insert(drawn.end(), changed.begin(), changed.end());
         cases.push_back({std::string(tr("every byte from 0 to 255")), records_of(drawn)});
-        // The records of bytes that a reading in text mode changes, alone: 0x1A
-        // ends it, and CR LF becomes LF. Each is the ciphertext of a byte, which
-        // every right program decrypts.
+        // The records of bytes that a reading in text mode changes: 0x1A ends
+        // it, and CR LF becomes LF. Each is the ciphertext of a byte, which every
+        // right program decrypts; two that it leaves alone come first, so that
+        // a program that reads nothing is told from one that reads in text mode.
         if (!changed.empty()) {
             shuffle(changed, draw);
+            std::vector<std::int64_t> traps(
+                plain.begin(), plain.begin() + std::min<std::ptrdiff_t>(2, std::ssize(plain)));
+            traps.insert(traps.end(), changed.begin(), changed.end());
             cases.push_back(
-                {std::string(tr("records holding 0x1A and 0x0D 0x0A")), records_of(changed)});
+                {std::string(tr("records holding 0x1A and 0x0D 0x0A")), records_of(traps)});
         } else {
             inputs.without_text_mode_traps = true;
         }
