@@ -251,6 +251,39 @@ TEST_P(corrige_python, program_run_is_diagnosed) {
 INSTANTIATE_TEST_SUITE_P(python, corrige_python, testing::ValuesIn(python_students), case_name);
 #endif  // _WIN32
 
+#ifndef _WIN32  // sh
+// The end of a failing program's standard error is shown under its verdict,
+// as a copy's lines are, and counts for nothing: a right program that
+// writes there is right.
+TEST(corrige, shows_the_end_of_a_failing_programs_standard_error) {
+    scratch_directory dir;
+    put_exercise(dir);
+    const std::string right =
+        testing_support::utf8(testing_support::program_path("student_correct"));
+    const auto failing = dir.run_with_timeout(
+        "corrige", corrige_run +
+                       " -- sh -c 'i=0; while [ $i -lt 30 ]; do echo ligne $i >&2; i=$((i+1)); "
+                       "done; printf \"\\033[31mTraceback\\n\" >&2; "
+                       "echo \"ValueError: bytes must be in range(0, 256)\" >&2; exit 3'");
+    EXPECT_EQ(failing.status, 1);
+    const std::string shown =
+        "  and it ended with the exit status 3, not 0.\n"
+        "  The end of its standard error:\n";
+    const auto at = failing.out.find(shown);
+    ASSERT_NE(at, std::string::npos) << failing.out;
+    std::string lines;
+    for (int i = 22; i < 30; ++i)
+        lines += "    'ligne " + std::to_string(i) + "'\n";
+    lines += "    '\\x1B[31mTraceback'\n    'ValueError: bytes must be in range(0, 256)'\n";
+    EXPECT_EQ(failing.out.substr(at + shown.size(), lines.size()), lines) << failing.out;
+    const auto noisy = dir.run_with_timeout(
+        "corrige", corrige_run + " -- sh -c 'echo debug >&2; exec \"$0\"' " + right);
+    EXPECT_EQ(noisy.status, 0) << noisy.out;
+    EXPECT_EQ(noisy.out.find("standard error"), std::string::npos) << noisy.out;
+}
+
+#endif
+
 struct hostile_case {
     const char* name;
     const char* program;

@@ -258,6 +258,8 @@ constexpr translation french[] = {
      "La copie diff\xC3\xA8re\xE2\x80\xAF: le rapport ci-dessous dit o\xC3\xB9 et pourquoi."},
     {"The copy is right.",
      "La copie est juste."},
+    {"The end of its standard error:",
+     "La fin de sa sortie d'erreur\xE2\x80\xAF:"},
     {"The inputs of the battery were drawn from the seed {0}: --seed {0} draws the same again.",
      "Les entr\xC3\xA9" "es de la batterie ont \xC3\xA9t\xC3\xA9 tir\xC3\xA9" "es de la graine {0}\xE2\x80\xAF: --seed {0} tire \xC3\xA0 nouveau les m\xC3\xAAmes."},
     {"The key",

@@ -28,6 +28,7 @@ struct child_request {
     std::vector<std::string> command;  // the program, then its arguments
     std::vector<child_file> files;
     int output_fd = -1;  // a file open for writing, its standard output
+    int error_fd = -1;   // the same for its standard error, or -1 for none
     child_limits limits;
     bool isolated = true;  // inside the sandbox, which sandbox_state() must have found working
     std::string language;  // its LANG, "C.UTF-8" when empty

@@ -745,7 +745,7 @@ long sysctl_value(const char* path) {
 }  // namespace
 
 child_outcome run_child(const child_request& request) {
-    return run(request, -1);
+    return run(request, request.error_fd);
 }
 
 const sandbox_check& check_sandbox() {
@@ -762,6 +762,7 @@ const sandbox_check& check_sandbox() {
         const child_outcome got = run({.command = {"true"},
                                        .files = {},
                                        .output_fd = none,
+                                       .error_fd = -1,
                                        .limits = {},
                                        .isolated = true,
                                        .language = {}},

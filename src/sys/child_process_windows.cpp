@@ -119,7 +119,12 @@ child_outcome run_in(const child_request& request, const std::string& folder_pat
     start.dwFlags = STARTF_USESTDHANDLES;
     start.hStdInput = none;
     start.hStdOutput = output;
-    start.hStdError = none;
+    HANDLE errors = none;
+    if (request.error_fd >= 0) {
+        errors = reinterpret_cast<HANDLE>(_get_osfhandle(request.error_fd));
+        SetHandleInformation(errors, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+    }
+    start.hStdError = errors;
 
     HANDLE job = CreateJobObjectW(nullptr, nullptr);
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};

@@ -244,6 +244,54 @@ std::string command_text(const std::vector<std::string>& words, bool shown) {
     return text;
 }
 
+// What a student acts on when a program fails: the end of what it wrote
+// on its standard error, at most 10 lines and 2 KiB of them. A Python
+// traceback ends with the line that names the error.
+constexpr std::size_t error_lines_max = 10, error_bytes_max = 2048;
+
+std::vector<std::string> last_error_lines(int fd) {
+    std::string tail;
+    bool cut = false;
+    if (platform::rewind_file(fd) != 0) return {};
+    char block[1 << 16];
+    for (;;) {
+        const auto got = platform::read_some(fd, block, sizeof block);
+        if (!got.ok() || got.value == 0) break;
+        tail.append(block, got.value);
+        if (tail.size() > 2 * error_bytes_max) {
+            tail.erase(0, tail.size() - error_bytes_max);
+            cut = true;
+        }
+    }
+    if (tail.size() > error_bytes_max) {
+        tail.erase(0, tail.size() - error_bytes_max);
+        cut = true;
+    }
+    // A line cut at its start is no line of the program's.
+    if (cut) tail.erase(0, std::min(tail.size(), tail.find('\n') + 1));
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < tail.size();) {
+        const std::size_t end = std::min(tail.find('\n', at), tail.size());
+        std::string line = tail.substr(at, end - at);
+        if (line.ends_with('\r')) line.pop_back();
+        lines.push_back(std::move(line));
+        at = end + 1;
+    }
+    while (!lines.empty() && lines.back().empty())
+        lines.pop_back();
+    if (lines.size() > error_lines_max)
+        lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(error_lines_max));
+    return lines;
+}
+
+std::string error_lines_text(const std::vector<std::string>& lines) {
+    if (lines.empty()) return {};
+    std::string text = "  " + std::string(tr("The end of its standard error:")) + "\n";
+    for (const std::string& line : lines)
+        text += "    " + quoted(line, 120) + "\n";
+    return text;
+}
+
 copy_report run_case(const corrige_settings& settings, const run_setup& setup,
                      const battery_case& input) {
     const std::string name =
@@ -270,12 +318,18 @@ copy_report run_case(const corrige_settings& settings, const run_setup& setup,
                                         .memory_bytes = settings.limits.memory_mib << 20,
                                         .output_bytes = std::max<std::uint64_t>(
                                             expected_max * settings.limits.output_times, 1 << 20)};
+    // Its standard error, never part of the verdict: shown when it fails.
+    const int errors = platform::anonymous_file();
     const platform::child_outcome got = platform::run_child({.command = setup.command,
                                                              .files = std::move(files),
                                                              .output_fd = output,
+                                                             .error_fd = errors,
                                                              .limits = limits,
                                                              .isolated = setup.isolated,
                                                              .language = language_of_runs()});
+    const std::vector<std::string> error_lines =
+        errors >= 0 ? last_error_lines(errors) : std::vector<std::string>{};
+    if (errors >= 0) platform::close_descriptor(errors);
     if (const int error = platform::rewind_file(output); error != 0) {
         platform::close_descriptor(output);
         return unreadable(system_failure(tr("a file for the run's output"), error).message);
@@ -292,14 +346,17 @@ copy_report run_case(const corrige_settings& settings, const run_setup& setup,
         if (!ended_well) {
             r.text = fill(tr("{0}: wrong: its output is right, but {1}"),
                           {shown, end_words(got, settings)}) +
-                     "\n";
+                     "\n" + error_lines_text(error_lines);
             r.is = copy_report::verdict::wrong;
         }
     } else {
         const diagnosis found =
             diagnose(checked, settings.k.n().value(), settings.k.d(), public_exponent(settings));
         r = report_of(name, shown, checked, &found);
-        if (!ended_well) r.text += "  " + fill(tr("and {0}."), {end_words(got, settings)}) + "\n";
+        if (!ended_well) {
+            r.text += "  " + fill(tr("and {0}."), {end_words(got, settings)}) + "\n" +
+                      error_lines_text(error_lines);
+        }
         r.is = copy_report::verdict::wrong;
     }
     r.sandbox = setup.isolated ? "bubblewrap" : "none";
