@@ -82,6 +82,26 @@ TEST(corrige, reports_the_first_difference_and_counts_the_copies) {
     EXPECT_EQ(dir.run("corrige", "right.txt -", dir.work() / "right.txt").status, 0);
 }
 
+// Text after the expected end, shown whole with its line ends: a line feed
+// alone is seen, where a line of its own would show nothing.
+TEST(corrige, shows_what_a_copy_writes_past_the_expected_end) {
+    scratch_directory dir;
+    put_exercise(dir);
+    ASSERT_EQ(dir.run("etape3", "", {}, "right.txt").status, 0);
+    const std::string right = read_file(dir.work() / "right.txt");
+    for (const auto& [extra, shown] :
+         {std::pair{"\n", "'\\x0A'"},
+          std::pair{"Appuyez sur une touche\n", "'Appuyez sur une touche\\x0A'"}}) {
+        write_file(dir.work() / "copy.txt", right + extra);
+        const auto r = dir.run("corrige", "copy.txt");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.out.find(std::string("  expected: (the end of the output)\n  received: ") +
+                             shown + "\n"),
+                  std::string::npos)
+            << r.out;
+    }
+}
+
 TEST(corrige, writes_a_csv_file_with_its_fields_quoted) {
     scratch_directory dir;
     put_exercise(dir);

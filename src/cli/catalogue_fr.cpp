@@ -33,6 +33,8 @@ constexpr translation french[] = {
      "# p = {0} et q = {1} sont ses nombres premiers\xE2\x80\xAF; phi(n) = (p - 1)(q - 1) = {2}.\n"},
     {"'{0}'",
      "\xC2\xAB\xE2\x80\xAF{0}\xE2\x80\xAF\xC2\xBB"},
+    {"(the end of the output)",
+     "(la fin de la sortie)"},
     {"--bits is for random primes: give -p and -q, or --bits, not both",
      "--bits sert aux nombres premiers tir\xC3\xA9s au hasard\xE2\x80\xAF: donnez -p et -q, ou --bits, pas les deux"},
     {"--class draws a key of its own for each student: give neither -p and -q nor --students",

@@ -145,8 +145,15 @@ copy_report report_of(std::string name, std::string shown, const copy_check& che
     r.text =
         fill(tr("{0}: wrong from {1}: {2}"), {r.shown, where(at), field_words(at.field)}) + "\n";
     constexpr std::size_t width = line_shown_max;
-    r.text += fill(tr("  expected: {0}"), {quoted(at.expected_line, width)}) + "\n";
-    r.text += fill(tr("  received: {0}"), {quoted(at.received_line, width)}) + "\n";
+    if (at.field == line_field::extra) {
+        // Nothing more was expected: what came after is shown whole, its
+        // line ends too, which a line of its own would hide ('').
+        r.text += fill(tr("  expected: {0}"), {std::string(tr("(the end of the output)"))}) + "\n";
+        r.text += fill(tr("  received: {0}"), {quoted(checked.after.copy, width)}) + "\n";
+    } else {
+        r.text += fill(tr("  expected: {0}"), {quoted(at.expected_line, width)}) + "\n";
+        r.text += fill(tr("  received: {0}"), {quoted(at.received_line, width)}) + "\n";
+    }
     if (found != nullptr) {
         r.mistakes = found->mistakes;
         for (const mistake m : found->mistakes)
