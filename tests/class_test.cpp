@@ -399,7 +399,11 @@ TEST(corrige_class, runs_each_students_program_on_their_own_exercise) {
                                             testing_support::corrige_run + " programmes");
     EXPECT_EQ(got.status, 1) << "02 has no program";
     EXPECT_NE(got.out.find("No copy from 02.\n"), std::string::npos) << got.out << got.err;
-    EXPECT_NE(got.out.find("\n5 correct, 0 wrong out of 5\n"), std::string::npos) << got.out;
+    // One line a student, over all their runs, before the runs; the count is
+    // of students, the one without a program among the wrong.
+    EXPECT_TRUE(got.out.starts_with("01: correct, 5 of 5 inputs\n")) << got.out;
+    EXPECT_NE(got.out.find("\n1 correct, 1 wrong out of 2 students\n"), std::string::npos)
+        << got.out;
     const auto rows = lines_of(read_file(dir.work() / "notes.csv"));
     ASSERT_EQ(rows.size(), 6u);
     for (std::size_t i = 1; i < rows.size(); ++i)
@@ -449,7 +453,8 @@ TEST(corrige_class, gives_each_program_its_students_key_as_arguments) {
         dir.run_with_timeout("corrige", "--class classe " + testing_support::corrige_run +
                                             " programmes {n} {d} {input}");
     EXPECT_EQ(got.status, 0) << got.out << got.err;
-    EXPECT_NE(got.out.find("\n10 correct, 0 wrong out of 10\n"), std::string::npos) << got.out;
+    EXPECT_NE(got.out.find("\n2 correct, 0 wrong out of 2 students\n"), std::string::npos)
+        << got.out;
 }
 
 // A name with a dot, beside the name before it: each program and each copy

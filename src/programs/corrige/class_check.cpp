@@ -129,55 +129,107 @@ std::string with_students_values(const std::string& word, const class_student& s
     return result;
 }
 
-// The programs of the folder, each of a student, run on their exercise.
+// A program's runs, as its student's block of the report: a line of their
+// verdict over all the runs, then each run's.
+struct program_block {
+    std::string text;
+    std::vector<copy_report> reports;
+};
+
+std::string verdict_line(const std::string& student, const std::vector<copy_report>& runs) {
+    const std::size_t right =
+        static_cast<std::size_t>(std::count_if(runs.begin(), runs.end(), [](const copy_report& r) {
+            return r.is == copy_report::verdict::correct;
+        }));
+    const std::string shown = shown_name(student);
+    if (right == runs.size()) {
+        return fill(tr_plural("{0}: correct, {1} of {2} input", "{0}: correct, {1} of {2} inputs",
+                              runs.size()),
+                    {shown, std::to_string(right), std::to_string(runs.size())});
+    }
+    std::vector<mistake> named;
+    for (const copy_report& r : runs)
+        for (const mistake m : r.mistakes)
+            if (std::find(named.begin(), named.end(), m) == named.end()) named.push_back(m);
+    if (named.empty()) {
+        return fill(tr_plural("{0}: wrong, {1} of {2} input right",
+                              "{0}: wrong, {1} of {2} inputs right", runs.size()),
+                    {shown, std::to_string(right), std::to_string(runs.size())});
+    }
+    std::string ids;
+    for (const mistake m : named)
+        ids += (ids.empty() ? "" : ", ") + std::string(mistake_id(m));
+    return fill(tr("{0}: wrong: {1}"), {shown, ids});
+}
+
+program_block run_program_of(const corrige_settings& settings,
+                             const std::vector<class_student>& students,
+                             const std::string& folder, const std::string& name) {
+    const std::string path = folder + "/" + name;
+    const auto alone = [&](copy_report r) {
+        program_block b{.text = r.text, .reports = {}};
+        b.reports.push_back(std::move(r));
+        return b;
+    };
+    // What a link names is not what the student handed in.
+    if (platform::is_symbolic_link(path)) {
+        return alone(unreadable(
+            path, shown_name(path),
+            fill(tr("{0}: a link, not a program: corrige runs what a student handed in"),
+                 {shown_name(path)})));
+    }
+    const class_student* s = student_of(students, path);
+    if (s == nullptr) {
+        return alone(unreadable(
+            path, shown_name(path),
+            fill(tr("{0}: no student of the class has this name: name a program after its "
+                    "student, as 07 or 07.py"),
+                 {shown_name(path)})));
+    }
+    corrige_settings mine = settings_for(settings, *s);
+    mine.program = name.ends_with(".py") ? std::vector<std::string>{"python3", path}
+                                         : std::vector<std::string>{path};
+    for (std::size_t i = 1; i < settings.program.size(); ++i)
+        mine.program.push_back(with_students_values(settings.program[i], *s));
+    auto exercise = platform::is_symbolic_link(s->input)
+                        ? outcome<std::string>(failure{
+                              exit_failure, fill(tr("{0}: a link, not the student's exercise"),
+                                                 {shown_input(s->input)})})
+                        : read_exercise(s->input);
+    if (!exercise.ok()) {
+        program_block b = alone(unreadable(path, shown_name(path), exercise.error().message));
+        b.reports.back().student = s->name;
+        return b;
+    }
+    battery_runs runs = run_battery(mine, exercise.value(), {});
+    program_block b;
+    b.text = verdict_line(s->name, runs.reports) + "\n";
+    for (copy_report& r : runs.reports) {
+        r.student = s->name;
+        b.text += r.text;
+        b.reports.push_back(std::move(r));
+    }
+    b.text += runs.note;
+    return b;
+}
+
+// The programs of the folder, each of a student, run on their exercise, so
+// many students at once: each student's block in the order of their names.
 std::vector<copy_report> run_programs(const corrige_settings& settings,
                                       const std::vector<class_student>& students,
                                       output_buffer& out) {
     const std::string folder = settings.program.front();
-    std::vector<std::string> names = platform::names_in_folder(folder);
+    std::vector<std::string> names;
+    for (std::string& name : platform::names_in_folder(folder))
+        if (!name.starts_with('.')) names.push_back(std::move(name));
     std::sort(names.begin(), names.end());
     std::vector<copy_report> reports;
-    for (const std::string& name : names) {
-        if (name.starts_with('.')) continue;
-        const std::string path = folder + "/" + name;
-        // What a link names is not what the student handed in.
-        if (platform::is_symbolic_link(path)) {
-            reports.push_back(unreadable(
-                path, shown_name(path),
-                fill(tr("{0}: a link, not a program: corrige runs what a student handed in"),
-                     {shown_name(path)})));
-            out.write(reports.back().text);
-            continue;
-        }
-        const class_student* s = student_of(students, path);
-        if (s == nullptr) {
-            reports.push_back(unreadable(
-                path, shown_name(path),
-                fill(tr("{0}: no student of the class has this name: name a program after its "
-                        "student, as 07 or 07.py"),
-                     {shown_name(path)})));
-            out.write(reports.back().text);
-            continue;
-        }
-        corrige_settings mine = settings_for(settings, *s);
-        mine.program = name.ends_with(".py") ? std::vector<std::string>{"python3", path}
-                                             : std::vector<std::string>{path};
-        for (std::size_t i = 1; i < settings.program.size(); ++i)
-            mine.program.push_back(with_students_values(settings.program[i], *s));
-        auto exercise = platform::is_symbolic_link(s->input)
-                            ? outcome<std::string>(failure{
-                                  exit_failure, fill(tr("{0}: a link, not the student's exercise"),
-                                                     {shown_input(s->input)})})
-                            : read_exercise(s->input);
-        if (!exercise.ok()) {
-            reports.push_back(unreadable(path, shown_name(path), exercise.error().message));
-            out.write(reports.back().text);
-            continue;
-        }
-        for (copy_report& r : run_all(mine, exercise.value(), out)) {
-            r.student = s->name;
+    for (program_block& b : in_order_of<program_block>(
+             names.size(), settings.jobs,
+             [&](std::size_t i) { return run_program_of(settings, students, folder, names[i]); },
+             out)) {
+        for (copy_report& r : b.reports)
             reports.push_back(std::move(r));
-        }
     }
     return reports;
 }

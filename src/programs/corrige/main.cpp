@@ -29,8 +29,13 @@ result write_csv(const std::string& path, const std::vector<copy_report>& report
 
 // The reports of a class's copies or programs, and whether every student
 // has one.
-outcome<std::pair<std::vector<copy_report>, bool>> correct_class(const corrige_settings& settings,
-                                                                 output_buffer& out) {
+struct class_made {
+    std::vector<copy_report> reports;
+    bool everyone;                 // whether every student has a copy or a program
+    std::size_t students, right;  // and how many are right in all their runs
+};
+
+outcome<class_made> correct_class(const corrige_settings& settings, output_buffer& out) {
     const auto students = read_class(*settings.group);
     if (!students.ok()) return students.error();
     // A folder of programs that is not there is said once, not as every
@@ -42,12 +47,22 @@ outcome<std::pair<std::vector<copy_report>, bool>> correct_class(const corrige_s
         if (const result allowed = can_run(settings); !allowed.ok()) return allowed.error();
     }
     std::vector<copy_report> reports = check_class(settings, students.value(), out);
+    const auto runs_of = [&](const class_student& s) {
+        return std::count_if(reports.begin(), reports.end(),
+                             [&](const copy_report& r) { return r.student == s.name; });
+    };
+    const auto all_right = [&](const class_student& s) {
+        return runs_of(s) > 0 &&
+               std::all_of(reports.begin(), reports.end(), [&](const copy_report& r) {
+                   return r.student != s.name || r.is == copy_report::verdict::correct;
+               });
+    };
+    const auto& all = students.value();
     const bool everyone =
-        std::all_of(students.value().begin(), students.value().end(), [&](const class_student& s) {
-            return std::any_of(reports.begin(), reports.end(),
-                               [&](const copy_report& r) { return r.student == s.name; });
-        });
-    return std::pair{std::move(reports), everyone};
+        std::all_of(all.begin(), all.end(), [&](const class_student& s) { return runs_of(s) > 0; });
+    const auto right = static_cast<std::size_t>(std::count_if(all.begin(), all.end(), all_right));
+    return class_made{
+        .reports = std::move(reports), .everyone = everyone, .students = all.size(), .right = right};
 }
 
 outcome<std::vector<copy_report>> correct_exercise(const corrige_settings& settings,
@@ -77,11 +92,13 @@ result correct(const corrige_settings& settings) {
     output_buffer out(sink);
     std::vector<copy_report> reports;
     bool everyone = true;
+    std::optional<std::pair<std::size_t, std::size_t>> students;  // all, and right
     if (settings.group) {
         auto made = correct_class(settings, out);
         if (!made.ok()) return made.error();
-        reports = std::move(made.value().first);
-        everyone = made.value().second;
+        reports = std::move(made.value().reports);
+        everyone = made.value().everyone;
+        if (!settings.program.empty()) students = {made.value().students, made.value().right};
     } else {
         auto made = correct_exercise(settings, out);
         if (!made.ok()) return made.error();
@@ -96,7 +113,11 @@ result correct(const corrige_settings& settings) {
                        {battery_seed(settings)}) +
                   "\n");
     }
-    out.write(summary(right, reports.size() - right, reports.size()) + "\n");
+    // A class's programs are counted by student, each over all their runs.
+    out.write((students ? students_summary(students->second, students->first - students->second,
+                                           students->first)
+                        : summary(right, reports.size() - right, reports.size())) +
+              "\n");
     const result shown = finish_output(out);
     // The notes are kept even when standard output is lost.
     const result noted = settings.csv

@@ -36,6 +36,9 @@ copy_report unreadable(std::string name, std::string shown, const std::string& m
 // "27 correct, 3 wrong out of 30".
 std::string summary(std::size_t correct, std::size_t wrong, std::size_t all);
 
+// "20 correct, 4 wrong out of 24 students", for a class whose programs ran.
+std::string students_summary(std::size_t correct, std::size_t wrong, std::size_t all);
+
 // The CSV file of the reports, one row each after a heading, as RFC 4180
 // has it; in a class, the student first; of runs, their sandbox and seed last.
 std::string csv_of(const std::vector<copy_report>& reports, bool of_class);

@@ -113,14 +113,27 @@ battery_inputs battery(const corrige_settings& settings, const std::string& exer
         std::vector<std::int64_t> drawn = plain;
         drawn.insert(drawn.end(), changed.begin(), changed.end());
         cases.push_back({std::string(tr("every byte from 0 to 255")), records_of(drawn)});
-        // The records of bytes that a reading in text mode changes: 0x1A ends
-        // it, and CR LF becomes LF. Each is the ciphertext of a byte, which every
-        // right program decrypts; two that it leaves alone come first, so that
-        // a program that reads nothing is told from one that reads in text mode.
+        // The records of bytes that hold what a reading in text mode changes:
+        // CR LF becomes LF, 0x1A ends it. Each is the ciphertext of a byte,
+        // which every right program decrypts. Records that it leaves alone come
+        // first, so that a program that stops early is told from one that reads
+        // in text mode; then those that it changes, and those where it stops
+        // last, so that what it changes shows before it stops.
         if (!changed.empty()) {
             shuffle(changed, draw);
+            const auto holds = [](std::int64_t c, std::string_view what) {
+                unsigned char bytes[record_size];
+                write_record(bytes, c);
+                return std::string_view(reinterpret_cast<const char*>(bytes), record_size)
+                           .find(what) != std::string_view::npos;
+            };
+            std::stable_partition(changed.begin(), changed.end(),
+                                  [&](std::int64_t c) { return !holds(c, "\x1A"); });
+            std::stable_partition(changed.begin(), changed.end(),
+                                  [&](std::int64_t c) { return holds(c, "\r\n"); });
+            constexpr std::ptrdiff_t left_alone = 16;
             std::vector<std::int64_t> traps(
-                plain.begin(), plain.begin() + std::min<std::ptrdiff_t>(2, std::ssize(plain)));
+                plain.begin(), plain.begin() + std::min(left_alone, std::ssize(plain)));
             traps.insert(traps.end(), changed.begin(), changed.end());
             cases.push_back(
                 {std::string(tr("records holding 0x1A and 0x0D 0x0A")), records_of(traps)});
@@ -429,8 +442,8 @@ const std::string& battery_seed(const corrige_settings& settings) {
     return seed;
 }
 
-std::vector<copy_report> run_all(const corrige_settings& settings, const std::string& exercise,
-                                 output_buffer& out) {
+battery_runs run_battery(const corrige_settings& settings, const std::string& exercise,
+                         const std::function<void(const copy_report&)>& each) {
     const run_setup setup{.command = command_of(settings.program),
                           .isolated = settings.sandbox,
                           .settings = settings.with_settings
@@ -439,22 +452,31 @@ std::vector<copy_report> run_all(const corrige_settings& settings, const std::st
     // Each key's own draw from the seed.
     seeded_random draw(battery_seed(settings) + ":" + std::to_string(settings.k.n().value()) + ":" +
                        std::to_string(settings.k.d()));
-    std::vector<copy_report> reports;
+    battery_runs runs;
     const battery_inputs inputs = battery(settings, exercise, draw);
     for (const battery_case& c : inputs.cases) {
-        reports.push_back(run_case(settings, setup, c));
-        reports.back().seed = battery_seed(settings);
-        out.write(reports.back().text);
-        out.flush();
+        runs.reports.push_back(run_case(settings, setup, c));
+        runs.reports.back().seed = battery_seed(settings);
+        if (each) each(runs.reports.back());
     }
     if (inputs.without_text_mode_traps) {
-        out.write(std::string(tr("Under this key no record of a byte holds 0x1A, 0x0D or 0x0A, so "
-                                 "that no input shows a file read in text mode: cle --traps makes "
-                                 "keys whose records do.")) +
-                  "\n");
-        out.flush();
+        runs.note = std::string(tr("Under this key no record of a byte holds 0x1A, 0x0D or 0x0A, "
+                                   "so that no input shows a file read in text mode: cle --traps "
+                                   "makes keys whose records do.")) +
+                    "\n";
     }
-    return reports;
+    return runs;
+}
+
+std::vector<copy_report> run_all(const corrige_settings& settings, const std::string& exercise,
+                                 output_buffer& out) {
+    battery_runs runs = run_battery(settings, exercise, [&](const copy_report& r) {
+        out.write(r.text);
+        out.flush();
+    });
+    out.write(runs.note);
+    out.flush();
+    return std::move(runs.reports);
 }
 
 }  // namespace etape3

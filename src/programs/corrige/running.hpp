@@ -3,6 +3,7 @@
 // a copy is.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,17 @@ outcome<std::string> read_exercise(const std::string& path);
 // The seed that this run of corrige draws its batteries from.
 const std::string& battery_seed(const corrige_settings& settings);
 
-// The report of every run on the exercise (the bytes of its Etape4.bin)
-// and the battery, written to out as each ends.
+// The reports of every run on the exercise (the bytes of its Etape4.bin)
+// and the battery, each given to `each` as it ends; and a note on the
+// battery, a line or nothing.
+struct battery_runs {
+    std::vector<copy_report> reports;
+    std::string note;
+};
+battery_runs run_battery(const corrige_settings& settings, const std::string& exercise,
+                         const std::function<void(const copy_report&)>& each);
+
+// The same, each report and then the note written to out as they come.
 std::vector<copy_report> run_all(const corrige_settings& settings, const std::string& exercise,
                                  output_buffer& out);
 
