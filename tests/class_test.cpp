@@ -457,6 +457,36 @@ TEST(corrige_class, gives_each_program_its_students_key_as_arguments) {
         << got.out;
 }
 
+#ifndef _WIN32
+// A program handed in without its execute permission is told so once, with
+// how to mend it, not as five runs that ended with the exit status 126.
+TEST(corrige_class, says_once_that_a_program_has_no_permission_to_execute) {
+    scratch_directory dir;
+    write_file(dir.work() / "texte", text);
+    ASSERT_EQ(dir.run("cle", "--class 1 -o classe texte").status, 0);
+    fs::create_directories(dir.work() / "programmes");
+    fs::copy_file(testing_support::program_path("student_reads_settings"),
+                  dir.work() / "programmes" / "01");
+    fs::permissions(dir.work() / "programmes" / "01",
+                    fs::perms::owner_read | fs::perms::owner_write);
+    const auto got =
+        dir.run_with_timeout("corrige", "--class classe --with-settings " +
+                                            testing_support::corrige_run + " programmes");
+    EXPECT_EQ(got.status, 1);
+    EXPECT_EQ(
+        got.out,
+        "01: wrong: the program cannot run, since its file has no permission to execute: "
+        "make it executable (chmod +x programmes/01), or hand in its source\n"
+        "The inputs of the battery were drawn from the seed " +
+            got.out.substr(got.out.find("seed ") + 5,
+                           got.out.find(':', got.out.find("seed ")) - got.out.find("seed ") - 5) +
+            ": --seed " +
+            got.out.substr(got.out.find("seed ") + 5,
+                           got.out.find(':', got.out.find("seed ")) - got.out.find("seed ") - 5) +
+            " draws the same again.\n0 correct, 1 wrong out of 1 student\n");
+}
+#endif
+
 // A name with a dot, beside the name before it: each program and each copy
 // goes to its own student, whatever its extension.
 TEST(corrige_class, matches_students_whose_names_hold_a_dot) {

@@ -822,6 +822,8 @@ constexpr translation french[] = {
      "{0}\xE2\x80\xAF: fausse\xE2\x80\xAF: c'est la sortie de l'exercice de l'\xC3\xA9l\xC3\xA8ve {1}, pas de l'\xC3\xA9l\xC3\xA8ve {2}\xE2\x80\xAF: travail copi\xC3\xA9"},
     {"{0}: wrong: its output is right, but {1}",
      "{0}\xE2\x80\xAF: faux\xE2\x80\xAF: sa sortie est juste, mais {1}"},
+    {"{0}: wrong: the program cannot run, since its file has no permission to execute: make it executable (chmod +x {1}), or hand in its source",
+     "{0}\xE2\x80\xAF: faux\xE2\x80\xAF: le programme ne peut pas \xC3\xAAtre lanc\xC3\xA9, car son fichier n'a pas la permission d'ex\xC3\xA9" "cution\xE2\x80\xAF: rendez-le ex\xC3\xA9" "cutable (chmod +x {1}), ou rendez son code source"},
     {"{0}: wrong: {1}",
      "{0}\xE2\x80\xAF: faux\xE2\x80\xAF: {1}"},
     {"{0}: {1}",

@@ -70,6 +70,11 @@ bool is_dangling_link(const std::string& path);
 // its target.
 bool is_symbolic_link(const std::string& path);
 
+// Whether the file at path is one that the system may run as a program: on
+// POSIX systems, one with an execute permission; on Windows, any file,
+// whose name tells how it runs.
+bool may_run_as_program(const std::string& path);
+
 // Whether fd is a regular file: not a folder, a device, a FIFO or a socket.
 bool is_regular_file(int fd);
 

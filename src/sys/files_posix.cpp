@@ -145,6 +145,11 @@ bool is_symbolic_link(const std::string& path) {
     return lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
 }
 
+bool may_run_as_program(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && (st.st_mode & 0111) != 0;
+}
+
 bool is_regular_file(int fd) {
     struct stat st;
     return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);

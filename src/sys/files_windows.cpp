@@ -179,6 +179,10 @@ bool is_symbolic_link(const std::string& path) {
            (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
+bool may_run_as_program(const std::string&) {
+    return true;
+}
+
 bool is_regular_file(int fd) {
     const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
     return handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_DISK &&

@@ -163,8 +163,8 @@ std::string verdict_line(const std::string& student, const std::vector<copy_repo
 }
 
 program_block run_program_of(const corrige_settings& settings,
-                             const std::vector<class_student>& students,
-                             const std::string& folder, const std::string& name) {
+                             const std::vector<class_student>& students, const std::string& folder,
+                             const std::string& name) {
     const std::string path = folder + "/" + name;
     const auto alone = [&](copy_report r) {
         program_block b{.text = r.text, .reports = {}};
@@ -173,10 +173,10 @@ program_block run_program_of(const corrige_settings& settings,
     };
     // What a link names is not what the student handed in.
     if (platform::is_symbolic_link(path)) {
-        return alone(unreadable(
-            path, shown_name(path),
-            fill(tr("{0}: a link, not a program: corrige runs what a student handed in"),
-                 {shown_name(path)})));
+        return alone(
+            unreadable(path, shown_name(path),
+                       fill(tr("{0}: a link, not a program: corrige runs what a student handed in"),
+                            {shown_name(path)})));
     }
     const class_student* s = student_of(students, path);
     if (s == nullptr) {
@@ -185,6 +185,17 @@ program_block run_program_of(const corrige_settings& settings,
             fill(tr("{0}: no student of the class has this name: name a program after its "
                     "student, as 07 or 07.py"),
                  {shown_name(path)})));
+    }
+    // Said once, rather than as the exit status 126 of every run.
+    if (!name.ends_with(".py") && !platform::may_run_as_program(path)) {
+        program_block b = alone(unreadable(
+            path, shown_name(path),
+            fill(tr("{0}: wrong: the program cannot run, since its file has no permission to "
+                    "execute: make it executable (chmod +x {1}), or hand in its source"),
+                 {shown_name(s->name), shown_name(path)})));
+        b.reports.back().is = copy_report::verdict::wrong;
+        b.reports.back().student = s->name;
+        return b;
     }
     corrige_settings mine = settings_for(settings, *s);
     mine.program = name.ends_with(".py") ? std::vector<std::string>{"python3", path}

@@ -31,7 +31,7 @@ result write_csv(const std::string& path, const std::vector<copy_report>& report
 // has one.
 struct class_made {
     std::vector<copy_report> reports;
-    bool everyone;                 // whether every student has a copy or a program
+    bool everyone;                // whether every student has a copy or a program
     std::size_t students, right;  // and how many are right in all their runs
 };
 
@@ -61,8 +61,10 @@ outcome<class_made> correct_class(const corrige_settings& settings, output_buffe
     const bool everyone =
         std::all_of(all.begin(), all.end(), [&](const class_student& s) { return runs_of(s) > 0; });
     const auto right = static_cast<std::size_t>(std::count_if(all.begin(), all.end(), all_right));
-    return class_made{
-        .reports = std::move(reports), .everyone = everyone, .students = all.size(), .right = right};
+    return class_made{.reports = std::move(reports),
+                      .everyone = everyone,
+                      .students = all.size(),
+                      .right = right};
 }
 
 outcome<std::vector<copy_report>> correct_exercise(const corrige_settings& settings,
