@@ -60,6 +60,9 @@ bool is_own_output(int fd);
 // it cannot be read.
 std::vector<std::string> names_in_folder(const std::string& path);
 
+// Whether path names a folder, through links.
+bool is_folder(const std::string& path);
+
 // The names in the current folder, as names_in_folder(".") gives them.
 std::vector<std::string> names_in_current_folder();
 

@@ -145,6 +145,11 @@ bool is_symbolic_link(const std::string& path) {
     return lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
 }
 
+bool is_folder(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 bool may_run_as_program(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0 && (st.st_mode & 0111) != 0;

@@ -179,6 +179,13 @@ bool is_symbolic_link(const std::string& path) {
            (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
+bool is_folder(const std::string& path) {
+    const auto w = windows::wide(path);
+    if (!w) return false;
+    const DWORD attributes = GetFileAttributesW(w->c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 bool may_run_as_program(const std::string&) {
     return true;
 }

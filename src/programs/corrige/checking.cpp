@@ -1,7 +1,10 @@
 #include "checking.hpp"
 
+#include <algorithm>
+
 #include "copy_check.hpp"
 #include "descriptors.hpp"
+#include "files.hpp"
 #include "input_file.hpp"
 #include "messages.hpp"
 #include "mistakes.hpp"
@@ -15,7 +18,26 @@ copy_report check_one(const corrige_settings& settings, const std::string& name,
     };
     const auto input = input_file::open(settings.input);
     if (!input.ok()) return unreadable(input.error().message);
-    const auto copy = regular_only ? input_file::open_regular(name) : input_file::open(name);
+    // A copy handed in as a folder (copies/Léa/sortie.txt) is its one file.
+    std::string file = name;
+    if (!is_standard_stream(name) && platform::is_folder(name)) {
+        std::vector<std::string> inside;
+        for (std::string& entry : platform::names_in_folder(name))
+            if (!entry.starts_with('.')) inside.push_back(std::move(entry));
+        std::sort(inside.begin(), inside.end());
+        if (inside.empty())
+            return unreadable(fill(tr("{0}: an empty folder, not a copy"), {shown_name(name)}));
+        if (inside.size() > 1) {
+            std::string names;
+            for (const std::string& entry : inside)
+                names += (names.empty() ? "" : ", ") + shown_name(entry);
+            return unreadable(fill(tr("{0}: a folder of several files ({1}), not a copy: name "
+                                      "the copy itself"),
+                                   {shown_name(name), names}));
+        }
+        file = name + (name.ends_with('/') ? "" : "/") + inside.front();
+    }
+    const auto copy = regular_only ? input_file::open_regular(file) : input_file::open(file);
     if (!copy.ok()) return unreadable(copy.error().message);
     descriptor_source records(input.value().fd());
     descriptor_source received(copy.value().fd());
