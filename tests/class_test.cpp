@@ -355,10 +355,10 @@ TEST(corrige_class, catches_a_copy_swapped_between_two_students) {
               "03 (copies/03/sortie.txt): correct\n"
               "1 correct, 2 wrong out of 3\n");
     EXPECT_EQ(read_file(dir.work() / "notes.csv"),
-              "student,copy,verdict,line,record,mistakes\r\n"
-              "01,copies/01.txt,wrong,,,copied-work\r\n"
-              "02,copies/02.txt,wrong,,,copied-work\r\n"
-              "03,copies/03/sortie.txt,correct,,,\r\n");
+              "student,copy,verdict,line,record,mistakes,reason,copied_from\r\n"
+              "01,copies/01.txt,wrong,,,copied-work,,02\r\n"
+              "02,copies/02.txt,wrong,,,copied-work,,01\r\n"
+              "03,copies/03/sortie.txt,correct,,,,,\r\n");
 }
 
 TEST(corrige_class, says_once_that_its_folder_of_programs_is_not_there) {
@@ -404,11 +404,13 @@ TEST(corrige_class, runs_each_students_program_on_their_own_exercise) {
     EXPECT_TRUE(got.out.starts_with("01: correct, 5 of 5 inputs\n")) << got.out;
     EXPECT_NE(got.out.find("\n1 correct, 1 wrong out of 2 students\n"), std::string::npos)
         << got.out;
+    // A row a run, and one for the student who handed in nothing.
     const auto rows = lines_of(read_file(dir.work() / "notes.csv"));
-    ASSERT_EQ(rows.size(), 6u);
-    for (std::size_t i = 1; i < rows.size(); ++i)
+    ASSERT_EQ(rows.size(), 7u);
+    for (std::size_t i = 1; i < 6; ++i)
         EXPECT_TRUE(rows[i].starts_with("01,") && rows[i].find(",correct,") != std::string::npos)
             << rows[i];
+    EXPECT_EQ(rows[6], "02,,wrong,,,,,,no-copy,");
 }
 
 // --with-settings hands each program the etape3.conf its student was given,
@@ -502,8 +504,9 @@ TEST(corrige_class, matches_students_whose_names_hold_a_dot) {
                                             testing_support::corrige_run + " programmes");
     EXPECT_NE(ran.out.find("No copy from M.\n"), std::string::npos) << ran.out << ran.err;
     const auto rows = lines_of(read_file(dir.work() / "runs.csv"));
-    ASSERT_EQ(rows.size(), 6u) << ran.out;
-    for (std::size_t i = 1; i < rows.size(); ++i)
+    ASSERT_EQ(rows.size(), 7u) << ran.out;
+    EXPECT_TRUE(rows.back().starts_with("M,,wrong,")) << rows.back();
+    for (std::size_t i = 1; i < 6; ++i)
         EXPECT_TRUE(rows[i].starts_with("M.Curie,") &&
                     rows[i].find(",correct,") != std::string::npos)
             << rows[i];

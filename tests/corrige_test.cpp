@@ -111,10 +111,10 @@ TEST(corrige, writes_a_csv_file_with_its_fields_quoted) {
     const auto r = dir.run("corrige", "--csv notes.csv a,b.txt empty.txt missing.txt");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(read_file(dir.work() / "notes.csv"),
-              "copy,verdict,line,record,mistakes\r\n"
-              "\"a,b.txt\",correct,,,\r\n"
-              "empty.txt,wrong,1,1,truncated\r\n"
-              "missing.txt,unreadable,,,\r\n");
+              "copy,verdict,line,record,mistakes,reason\r\n"
+              "\"a,b.txt\",correct,,,,\r\n"
+              "empty.txt,wrong,1,1,truncated,\r\n"
+              "missing.txt,unreadable,,,,\r\n");
     EXPECT_NE(r.out.find("missing.txt: No such file or directory\n"), std::string::npos) << r.out;
 }
 
@@ -308,7 +308,7 @@ TEST(corrige, shows_the_end_of_a_failing_programs_standard_error) {
     const std::string right =
         testing_support::utf8(testing_support::program_path("student_correct"));
     const auto failing = dir.run_with_timeout(
-        "corrige", corrige_run +
+        "corrige", "--csv runs.csv " + corrige_run +
                        " -- sh -c 'i=0; while [ $i -lt 30 ]; do echo ligne $i >&2; i=$((i+1)); "
                        "done; printf \"\\033[31mTraceback\\n\" >&2; "
                        "echo \"ValueError: bytes must be in range(0, 256)\" >&2; exit 3'");
@@ -323,6 +323,12 @@ TEST(corrige, shows_the_end_of_a_failing_programs_standard_error) {
         lines += "    'ligne " + std::to_string(i) + "'\n";
     lines += "    '\\x1B[31mTraceback'\n    'ValueError: bytes must be in range(0, 256)'\n";
     EXPECT_EQ(failing.out.substr(at + shown.size(), lines.size()), lines) << failing.out;
+    // Why, in the CSV file, for each of its 5 runs.
+    const std::string csv = read_file(dir.work() / "runs.csv");
+    std::size_t said = 0;
+    for (std::size_t at = 0; (at = csv.find(",exit-status\r\n", at)) != std::string::npos; ++at)
+        ++said;
+    EXPECT_EQ(said, 5u) << csv;
     const auto noisy = dir.run_with_timeout(
         "corrige", corrige_run + " -- sh -c 'echo debug >&2; exec \"$0\"' " + right);
     EXPECT_EQ(noisy.status, 0) << noisy.out;

@@ -427,7 +427,7 @@ def refusal_says_how_to_mend(setting):
         wrong.append(f"--no-sandbox: status {status}, report {out.decode()!r}")
     with open(os.path.join(setting.work, "runs.csv")) as f:
         rows = f.read().splitlines()
-    if not rows[0].endswith(",sandbox,seed") or not all(",none," in row for row in rows[1:]):
+    if not rows[0].endswith(",sandbox,seed,reason") or not all(",none," in row for row in rows[1:]):
         wrong.append(f"--no-sandbox: the CSV file says {rows}")
     if "without a sandbox" not in err:
         wrong.append("--no-sandbox: no warning")

@@ -195,6 +195,7 @@ program_block run_program_of(const corrige_settings& settings,
                  {shown_name(s->name), shown_name(path)})));
         b.reports.back().is = copy_report::verdict::wrong;
         b.reports.back().student = s->name;
+        b.reports.back().reason = "not-executable";
         return b;
     }
     corrige_settings mine = settings_for(settings, *s);

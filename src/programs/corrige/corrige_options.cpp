@@ -121,7 +121,8 @@ Options:
   -c, --config FILE  read the settings from FILE instead of etape3.conf
   -i, --input FILE   the file of ciphertexts, Etape4.bin by default
       --csv FILE     also write one row per copy to FILE: copy, verdict, line,
-                     record, mistakes (a CSV file that a spreadsheet opens)
+                     record, mistakes, reason (a CSV file that a spreadsheet
+                     opens)
   -j, --jobs N       check N copies at once (all the processors by default)
       --run          run PROGRAM with its ARGUMENTs and check its output
       --with-settings  put beside Etape4.bin the etape3.conf handed out with it

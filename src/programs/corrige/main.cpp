@@ -23,16 +23,18 @@
 namespace etape3 {
 namespace {
 
-result write_csv(const std::string& path, const std::vector<copy_report>& reports, bool of_class) {
-    return write_whole_file(path, platform::file_kind::replacing, csv_of(reports, of_class));
+result write_csv(const std::string& path, const std::vector<copy_report>& reports, bool of_class,
+                 const std::vector<std::string>& missing) {
+    return write_whole_file(path, platform::file_kind::replacing,
+                            csv_of(reports, of_class, missing));
 }
 
 // The reports of a class's copies or programs, and whether every student
 // has one.
 struct class_made {
     std::vector<copy_report> reports;
-    bool everyone;                // whether every student has a copy or a program
-    std::size_t students, right;  // and how many are right in all their runs
+    std::vector<std::string> missing;  // the students with no copy or program
+    std::size_t students, right;       // and how many are right in all their runs
 };
 
 outcome<class_made> correct_class(const corrige_settings& settings, output_buffer& out) {
@@ -58,11 +60,12 @@ outcome<class_made> correct_class(const corrige_settings& settings, output_buffe
                });
     };
     const auto& all = students.value();
-    const bool everyone =
-        std::all_of(all.begin(), all.end(), [&](const class_student& s) { return runs_of(s) > 0; });
+    std::vector<std::string> missing;
+    for (const class_student& s : all)
+        if (runs_of(s) == 0) missing.push_back(s.name);
     const auto right = static_cast<std::size_t>(std::count_if(all.begin(), all.end(), all_right));
     return class_made{.reports = std::move(reports),
-                      .everyone = everyone,
+                      .missing = std::move(missing),
                       .students = all.size(),
                       .right = right};
 }
@@ -93,13 +96,13 @@ result correct(const corrige_settings& settings) {
     descriptor_sink sink(platform::standard_output, descriptor_sink::content::text);
     output_buffer out(sink);
     std::vector<copy_report> reports;
-    bool everyone = true;
+    std::vector<std::string> missing;
     std::optional<std::pair<std::size_t, std::size_t>> students;  // all, and right
     if (settings.group) {
         auto made = correct_class(settings, out);
         if (!made.ok()) return made.error();
         reports = std::move(made.value().reports);
-        everyone = made.value().everyone;
+        missing = std::move(made.value().missing);
         if (!settings.program.empty()) students = {made.value().students, made.value().right};
     } else {
         auto made = correct_exercise(settings, out);
@@ -122,12 +125,12 @@ result correct(const corrige_settings& settings) {
               "\n");
     const result shown = finish_output(out);
     // The notes are kept even when standard output is lost.
-    const result noted = settings.csv
-                             ? write_csv(*settings.csv, reports, settings.group.has_value())
-                             : result{done{}};
+    const result noted =
+        settings.csv ? write_csv(*settings.csv, reports, settings.group.has_value(), missing)
+                     : result{done{}};
     if (!shown.ok()) return shown;
     if (!noted.ok()) return noted;
-    if (right < reports.size() || !everyone) return failure{exit_failure, {}};
+    if (right < reports.size() || !missing.empty()) return failure{exit_failure, {}};
     return done{};
 }
 

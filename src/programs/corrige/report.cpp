@@ -133,7 +133,8 @@ copy_report report_of(std::string name, std::string shown, const copy_check& che
                   .student = {},
                   .copied_from = {},
                   .sandbox = {},
-                  .seed = {}};
+                  .seed = {},
+                  .reason = {}};
     if (checked.verdict == copy_verdict::same) {
         r.text = fill(tr("{0}: correct"), {r.shown}) + "\n";
         return r;
@@ -172,7 +173,8 @@ copy_report unreadable(std::string name, std::string shown, const std::string& m
                   .student = {},
                   .copied_from = {},
                   .sandbox = {},
-                  .seed = {}};
+                  .seed = {},
+                  .reason = {}};
     r.text = message + "\n";
     return r;
 }
@@ -191,12 +193,14 @@ std::string students_summary(std::size_t correct, std::size_t wrong, std::size_t
                  std::to_string(all)});
 }
 
-std::string csv_of(const std::vector<copy_report>& reports, bool of_class) {
+std::string csv_of(const std::vector<copy_report>& reports, bool of_class,
+                   const std::vector<std::string>& missing) {
     const bool runs = std::any_of(reports.begin(), reports.end(),
                                   [](const copy_report& r) { return !r.sandbox.empty(); });
     std::string csv = of_class ? "student," : "";
-    csv += runs ? "copy,verdict,line,record,mistakes,sandbox,seed\r\n"
-                : "copy,verdict,line,record,mistakes\r\n";
+    csv += runs ? "copy,verdict,line,record,mistakes,sandbox,seed,reason"
+                : "copy,verdict,line,record,mistakes,reason";
+    csv += of_class ? ",copied_from\r\n" : "\r\n";
     for (const copy_report& r : reports) {
         static constexpr std::string_view verdicts[] = {"correct", "wrong", "unreadable"};
         std::string ids = r.copied_from.empty() ? "" : "copied-work";
@@ -204,13 +208,21 @@ std::string csv_of(const std::vector<copy_report>& reports, bool of_class) {
             if (!ids.empty()) ids += ' ';
             ids += mistake_id(m);
         }
-        const bool placed = r.is == copy_report::verdict::wrong && r.copied_from.empty();
+        const bool placed =
+            r.is == copy_report::verdict::wrong && r.copied_from.empty() && r.line > 0;
         if (of_class) csv += csv_field(r.student) + ',';
         csv += csv_field(r.name) + ',' + std::string(verdicts[static_cast<int>(r.is)]) + ',' +
                (placed ? std::to_string(r.line) : "") + ',' +
                (placed ? std::to_string(r.record) : "") + ',' + csv_field(ids);
         if (runs) csv += ',' + csv_field(r.sandbox) + ',' + csv_field(r.seed);
+        csv += ',' + csv_field(r.reason);
+        if (of_class) csv += ',' + csv_field(r.copied_from);
         csv += "\r\n";
+    }
+    for (const std::string& student : missing) {
+        csv += csv_field(student) + ",,wrong,,,";
+        if (runs) csv += ",,";
+        csv += ",no-copy,\r\n";
     }
     return csv;
 }

@@ -24,6 +24,9 @@ struct copy_report {
     std::string copied_from;  // in a class: the student whose output it is
     std::string sandbox;      // of a run: "bubblewrap", or "none" without one
     std::string seed;         // of a run: what its battery was drawn from
+    // Of a run that could not end well, why, by a stable name: time-limit,
+    // memory-limit, output-limit, crashed, exit-status, not-executable.
+    std::string reason;
 };
 
 // The report of a copy held against the expected output, diagnosed when it differs.
@@ -40,7 +43,11 @@ std::string summary(std::size_t correct, std::size_t wrong, std::size_t all);
 std::string students_summary(std::size_t correct, std::size_t wrong, std::size_t all);
 
 // The CSV file of the reports, one row each after a heading, as RFC 4180
-// has it; in a class, the student first; of runs, their sandbox and seed last.
-std::string csv_of(const std::vector<copy_report>& reports, bool of_class);
+// has it; in a class, the student first; of runs, their sandbox and seed;
+// then why a run could not end well; in a class, the student whose output
+// a copied one is, and a row for each student of `missing`, who handed in
+// nothing (the reason no-copy).
+std::string csv_of(const std::vector<copy_report>& reports, bool of_class,
+                   const std::vector<std::string>& missing = {});
 
 }  // namespace etape3

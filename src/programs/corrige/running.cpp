@@ -257,6 +257,25 @@ std::string command_text(const std::vector<std::string>& words, bool shown) {
     return text;
 }
 
+// Why a run did not end well, by the stable name of the CSV file.
+std::string reason_of(const platform::child_outcome& got) {
+    switch (got.end) {
+        case platform::child_end::exited:
+            return "exit-status";
+        case platform::child_end::signalled:
+            return "crashed";
+        case platform::child_end::time_limit:
+            return "time-limit";
+        case platform::child_end::memory_limit:
+            return "memory-limit";
+        case platform::child_end::output_limit:
+            return "output-limit";
+        case platform::child_end::not_started:
+            return "not-executable";
+    }
+    return {};
+}
+
 // What a student acts on when a program fails: the end of what it wrote
 // on its standard error, at most 10 lines and 2 KiB of them. A Python
 // traceback ends with the line that names the error.
@@ -373,6 +392,7 @@ copy_report run_case(const corrige_settings& settings, const run_setup& setup,
         r.is = copy_report::verdict::wrong;
     }
     r.sandbox = setup.isolated ? "bubblewrap" : "none";
+    if (!ended_well) r.reason = reason_of(got);
     return r;
 }
 
