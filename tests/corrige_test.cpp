@@ -326,7 +326,8 @@ TEST(corrige, shows_the_end_of_a_failing_programs_standard_error) {
     // Why, in the CSV file, for each of its 5 runs.
     const std::string csv = read_file(dir.work() / "runs.csv");
     std::size_t said = 0;
-    for (std::size_t at = 0; (at = csv.find(",exit-status\r\n", at)) != std::string::npos; ++at)
+    for (std::size_t from = 0; (from = csv.find(",exit-status\r\n", from)) != std::string::npos;
+         ++from)
         ++said;
     EXPECT_EQ(said, 5u) << csv;
     const auto noisy = dir.run_with_timeout(
