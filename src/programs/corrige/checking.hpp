@@ -28,9 +28,11 @@ copy_report check_one(const corrige_settings& settings, const std::string& name,
 
 // What one(i) makes for i from 0 to count - 1, jobs at a time, each one's
 // text written to out as soon as it and those before it are made.
+// `shown(i)` is called once the first i are written, for a progress line.
 template <class Made>
 std::vector<Made> in_order_of(std::size_t count, unsigned jobs,
-                              const std::function<Made(std::size_t)>& one, output_buffer& out);
+                              const std::function<Made(std::size_t)>& one, output_buffer& out,
+                              const std::function<void(std::size_t)>& shown = {});
 
 // The reports that one(i) makes, so.
 std::vector<copy_report> in_order(std::size_t count, unsigned jobs,
@@ -39,7 +41,8 @@ std::vector<copy_report> in_order(std::size_t count, unsigned jobs,
 
 template <class Made>
 std::vector<Made> in_order_of(std::size_t count, unsigned jobs,
-                              const std::function<Made(std::size_t)>& one, output_buffer& out) {
+                              const std::function<Made(std::size_t)>& one, output_buffer& out,
+                              const std::function<void(std::size_t)>& shown) {
     // Each one made, or what stopped its making (out of memory), for this
     // thread to throw again once every worker has stopped.
     struct made {
@@ -109,6 +112,7 @@ std::vector<Made> in_order_of(std::size_t count, unsigned jobs,
         lock.unlock();
         out.write(all.back().text);
         out.flush();
+        if (shown) shown(i + 1);
     }
     return all;
 }

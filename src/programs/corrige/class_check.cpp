@@ -5,6 +5,7 @@
 
 #include "checking.hpp"
 #include "class_making.hpp"
+#include "console.hpp"
 #include "copy_check.hpp"
 #include "csv.hpp"
 #include "descriptors.hpp"
@@ -235,11 +236,32 @@ std::vector<copy_report> run_programs(const corrige_settings& settings,
     for (std::string& name : platform::names_in_folder(folder))
         if (!name.starts_with('.')) names.push_back(std::move(name));
     std::sort(names.begin(), names.end());
+    // On a terminal, how many students are done, on standard error: a line
+    // that each report's lines on the same terminal first take away.
+    const bool progress = platform::is_terminal(platform::standard_error);
+    const bool shared = progress && platform::is_terminal(platform::standard_output);
+    constexpr std::size_t width = 60;  // wider than any such line
+    const std::string blank = "\r" + std::string(width, ' ') + "\r";
+    const auto shown = [&](std::size_t done) {
+        const std::string line =
+            done == names.size()
+                ? blank
+                : blank + fill(tr_plural("{0} of {1} student", "{0} of {1} students", names.size()),
+                               {std::to_string(done), std::to_string(names.size())});
+        platform::write_all(platform::standard_error, line.data(), line.size());
+    };
+    const auto one = [&](std::size_t i) {
+        program_block b = run_program_of(settings, students, folder, names[i]);
+        // The line is taken away before the block comes on the same terminal.
+        if (shared) b.text.insert(0, blank);
+        return b;
+    };
+    if (progress && !names.empty()) shown(0);
     std::vector<copy_report> reports;
-    for (program_block& b : in_order_of<program_block>(
-             names.size(), settings.jobs,
-             [&](std::size_t i) { return run_program_of(settings, students, folder, names[i]); },
-             out)) {
+    for (program_block& b :
+         in_order_of<program_block>(names.size(), settings.jobs, one, out,
+                                    progress ? std::function<void(std::size_t)>(shown)
+                                             : std::function<void(std::size_t)>{})) {
         for (copy_report& r : b.reports)
             reports.push_back(std::move(r));
     }
