@@ -489,6 +489,34 @@ TEST(corrige_class, says_once_that_a_program_has_no_permission_to_execute) {
 }
 #endif
 
+#ifndef _WIN32
+// On a terminal, standard error tells how many students are done, on a line
+// that is gone at the end; the report, in a file, holds none of it.
+TEST(corrige_class, tells_on_a_terminal_how_many_students_are_done) {
+    if (std::system("command -v script > /dev/null") != 0) GTEST_SKIP() << "no script(1)";
+    scratch_directory dir;
+    write_file(dir.work() / "texte", text);
+    ASSERT_EQ(dir.run("cle", "--class 2 -o classe texte").status, 0);
+    fs::create_directories(dir.work() / "programmes");
+    for (const char* student : {"01", "02"})
+        fs::copy_file(testing_support::program_path("student_reads_settings"),
+                      dir.work() / "programmes" / student);
+    const std::string command = testing_support::program_command("corrige") +
+                                " --class classe --with-settings " + testing_support::corrige_run +
+                                " programmes > ../report.txt";
+    ASSERT_EQ(dir.execute("script -qec " + testing_support::shell_quoted(command) +
+                          " ../terminal.txt > /dev/null"),
+              0);
+    const std::string terminal = read_file(dir.root() / "terminal.txt");
+    EXPECT_NE(terminal.find("\r1 of 2 students"), std::string::npos) << terminal;
+    const std::string blank = "\r" + std::string(60, ' ') + "\r";
+    EXPECT_NE(terminal.find("2 students" + blank), std::string::npos) << terminal;
+    const std::string report = read_file(dir.root() / "report.txt");
+    EXPECT_EQ(report.find('\r'), std::string::npos) << report;
+    EXPECT_TRUE(report.ends_with("\n2 correct, 0 wrong out of 2 students\n")) << report;
+}
+#endif
+
 // A name with a dot, beside the name before it: each program and each copy
 // goes to its own student, whatever its extension.
 TEST(corrige_class, matches_students_whose_names_hold_a_dot) {
