@@ -517,6 +517,42 @@ TEST(corrige_class, tells_on_a_terminal_how_many_students_are_done) {
 }
 #endif
 
+#ifndef _WIN32
+// What students hand in: a C source is built with cc -O2 in the sandbox and
+// run; one that does not compile is told so with the compiler's first lines;
+// a source beside the program built from it is that program, run once.
+TEST(corrige_class, builds_and_runs_the_c_sources_students_hand_in) {
+    if (std::system("command -v cc > /dev/null") != 0) GTEST_SKIP() << "no C compiler";
+    scratch_directory dir;
+    write_file(dir.work() / "texte", text);
+    ASSERT_EQ(dir.run("cle", "--class 3 -o classe texte").status, 0);
+    const fs::path programs = dir.work() / "programmes";
+    fs::create_directories(programs);
+    const std::string reads_settings =
+        "#define READS_SETTINGS 1\n" + read_file(ETAPE3_STUDENTS_DIR "/decrypter.c");
+    write_file(programs / "01.c", reads_settings);
+    write_file(programs / "02.c", "int main(void) { return x; }\n");
+    fs::copy_file(testing_support::program_path("student_reads_settings"), programs / "03");
+    write_file(programs / "03.c", reads_settings);
+    const auto got =
+        dir.run_with_timeout("corrige", "--class classe --with-settings --csv runs.csv " +
+                                            testing_support::corrige_run + " programmes");
+    EXPECT_EQ(got.status, 1) << got.out << got.err;
+    EXPECT_TRUE(got.out.starts_with("01: correct, 5 of 5 inputs\n")) << got.out;
+    EXPECT_NE(got.out.find("02: wrong: the source does not compile: mend the first error that the "
+                           "compiler names\n  The compiler's first lines:\n    '02.c: In function"),
+              std::string::npos)
+        << got.out;
+    EXPECT_NE(got.out.find("03: correct, 5 of 5 inputs\n"), std::string::npos) << got.out;
+    EXPECT_EQ(got.out.find("03.c"), std::string::npos) << got.out;
+    EXPECT_TRUE(got.out.ends_with("\n2 correct, 1 wrong out of 3 students\n")) << got.out;
+    const std::string csv = read_file(dir.work() / "runs.csv");
+    EXPECT_NE(csv.find("\r\n02,programmes/02.c,wrong,,,,,,does-not-compile,\r\n"),
+              std::string::npos)
+        << csv;
+}
+#endif
+
 // A name with a dot, beside the name before it: each program and each copy
 // goes to its own student, whatever its extension.
 TEST(corrige_class, matches_students_whose_names_hold_a_dot) {

@@ -22,6 +22,8 @@ struct child_limits {
 struct child_file {
     std::string name;  // "Etape4.bin"
     std::string bytes;
+    // A program, which the command names by `name` alone as its first word.
+    bool executable = false;
 };
 
 struct child_request {

@@ -78,6 +78,14 @@ budget budget_of(const child_limits& limits, bool isolated) {
     return b;
 }
 
+// Whether the command's first word is a program among the run's own files.
+bool names_own_program(const child_request& request) {
+    return !request.command.empty() &&
+           std::any_of(request.files.begin(), request.files.end(), [&](const child_file& f) {
+               return f.executable && f.name == request.command.front();
+           });
+}
+
 // The processes a run may add to its user's outside the sandbox.
 constexpr rlim_t unsandboxed_processes = 64;
 
@@ -297,9 +305,9 @@ class host_folder {
         if (fd_ < 0) return errno;
         const bool root = geteuid() == 0;
         for (const child_file& file : files) {
-            const int fd =
-                openat(fd_, file.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                       root ? 0444 : 0644);
+            const mode_t mode = file.executable ? (root ? 0555 : 0755) : (root ? 0444 : 0644);
+            const int fd = openat(fd_, file.name.c_str(),
+                                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
             if (fd < 0) return errno;
             int error = write_all(fd, file.bytes.data(), file.bytes.size());
             if (close(fd) != 0 && error == 0) error = errno;
@@ -438,8 +446,8 @@ int isolate(const child_request& request, const budget& b, int report_fd, int in
     for (const child_file& file : request.files) {
         const int fd = file_holding(file.bytes);
         if (const int error = out.lend(fd); error != 0) return error;
-        w.insert(w.end(), {"--perms", "0644", "--file", std::to_string(fd),
-                           std::string(sandbox_folder) + "/" + file.name});
+        w.insert(w.end(), {"--perms", file.executable ? "0555" : "0644", "--file",
+                           std::to_string(fd), std::string(sandbox_folder) + "/" + file.name});
     }
     const auto copy_in = [&](const std::string& path, const std::string& where) {
         struct stat st;
@@ -463,6 +471,9 @@ int isolate(const child_request& request, const budget& b, int report_fd, int in
                        // bubblewrap's first process and the guard are the user's too.
                        std::to_string(b.processes + 2)});
     w.insert(w.end(), request.command.begin(), request.command.end());
+    if (names_own_program(request))
+        w[w.size() - request.command.size()] =
+            std::string(sandbox_folder) + "/" + request.command[0];
     out.file = bubblewrap();
     return 0;
 }
@@ -471,7 +482,8 @@ int isolate(const child_request& request, const budget& b, int report_fd, int in
 int expose(const child_request& request, const budget& b, const host_folder& folder, launch& out) {
     out.words = request.command;
     out.folder = folder.fd();
-    out.file = find_program(request.command.front(), fixed_path);
+    if (names_own_program(request)) out.words.front() = folder.path() + "/" + out.words.front();
+    out.file = find_program(out.words.front(), fixed_path);
     if (out.file.empty()) return ENOENT;
     // Root's program runs as nobody, who may not reach the folder the
     // program stands in: it runs from its file, opened here.

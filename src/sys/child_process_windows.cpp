@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <io.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -193,7 +194,14 @@ child_outcome run_in(const child_request& request, const std::string& folder_pat
 child_outcome run_child(const child_request& request) {
     const std::string folder = make_run_folder(request.files);
     if (folder.empty()) return {child_end::not_started, errno};
-    const child_outcome got = run_in(request, folder);
+    // A program among the run's own files runs from the run's folder.
+    child_request in_folder = request;
+    if (!request.command.empty() &&
+        std::any_of(request.files.begin(), request.files.end(), [&](const child_file& f) {
+            return f.executable && f.name == request.command.front();
+        }))
+        in_folder.command.front() = folder + "\\" + request.command.front();
+    const child_outcome got = run_in(in_folder, folder);
     remove_run_folder(folder);
     return got;
 }

@@ -187,8 +187,9 @@ program_block run_program_of(const corrige_settings& settings,
                     "student, as 07 or 07.py"),
                  {shown_name(path)})));
     }
+    const bool source = name.ends_with(".c");
     // Said once, rather than as the exit status 126 of every run.
-    if (!name.ends_with(".py") && !platform::may_run_as_program(path)) {
+    if (!name.ends_with(".py") && !source && !platform::may_run_as_program(path)) {
         program_block b = alone(unreadable(
             path, shown_name(path),
             fill(tr("{0}: wrong: the program cannot run, since its file has no permission to "
@@ -204,6 +205,17 @@ program_block run_program_of(const corrige_settings& settings,
                                          : std::vector<std::string>{path};
     for (std::size_t i = 1; i < settings.program.size(); ++i)
         mine.program.push_back(with_students_values(settings.program[i], *s));
+    if (source) {
+        built_program built = build_program(mine, path, shown_name(s->name));
+        if (!built.bytes) {
+            program_block b = alone(unreadable(path, shown_name(path), built.message));
+            b.reports.back().student = s->name;
+            b.reports.back().reason = built.reason;
+            if (!built.reason.empty()) b.reports.back().is = copy_report::verdict::wrong;
+            return b;
+        }
+        mine.built_program = std::move(built.bytes);
+    }
     auto exercise = platform::is_symbolic_link(s->input)
                         ? outcome<std::string>(failure{
                               exit_failure, fill(tr("{0}: a link, not the student's exercise"),
@@ -236,6 +248,12 @@ std::vector<copy_report> run_programs(const corrige_settings& settings,
     for (std::string& name : platform::names_in_folder(folder))
         if (!name.starts_with('.')) names.push_back(std::move(name));
     std::sort(names.begin(), names.end());
+    // A source beside the program built from it is that program, run once.
+    const std::vector<std::string> all = names;
+    std::erase_if(names, [&](const std::string& name) {
+        return name.ends_with(".c") &&
+               std::binary_search(all.begin(), all.end(), name.substr(0, name.size() - 2));
+    });
     // On a terminal, how many students are done, on standard error: a line
     // that each report's lines on the same terminal first take away.
     const bool progress = platform::is_terminal(platform::standard_error);

@@ -137,9 +137,10 @@ Options:
                      limits alone; every verdict says so
       --class DIR    check a class that cle --class made in DIR: each COPY
                      (07.txt, 07/sortie.txt) or each program of the folder
-                     PROGRAMS (07, 07.py) against its own student's key and
-                     Etape4.bin; a copy of another student's output is told;
-                     in each ARGUMENT, {n}, {d} and {input} are the student's
+                     PROGRAMS (07, 07.py, 07.c built with cc) against its own
+                     student's key and Etape4.bin; a copy of another
+                     student's output is told; in each ARGUMENT, {n}, {d} and
+                     {input} are the student's
   -h, --help         show this help and exit
       --version      show the version and exit
   --                 end of the options
@@ -213,6 +214,7 @@ outcome<corrige_settings> corrige_settings_of(const values& all) {
                               .program = {},
                               .with_settings = false,
                               .settings_file = std::nullopt,
+                              .built_program = std::nullopt,
                               .strict = false,
                               .limits = {},
                               .group = group,

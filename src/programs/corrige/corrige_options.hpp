@@ -36,6 +36,9 @@ struct corrige_settings {
     // puts beside Etape4.bin as it is when it holds the key: the one corrige
     // read, or in a class the student's.
     std::optional<std::string> settings_file;
+    // A program built from a student's source: its bytes, run in its
+    // folder in place of the first word of `program`, which names the source.
+    std::optional<std::string> built_program;
     bool strict = false;  // records that are negative or not below n too
     run_limits limits;
     // --class: the folder of a class that cle made, whose students' keys and

@@ -29,6 +29,9 @@ namespace {
 // The most of an exercise that runs copy: 2^23 records, far more than any
 // text of a class.
 constexpr std::size_t exercise_max = std::size_t{64} << 20;
+// The most of a student's source, and of the program built from it.
+constexpr std::size_t source_max = std::size_t{1} << 20;
+constexpr std::uint64_t program_max = std::uint64_t{64} << 20;
 
 // One input that the program is run on: its name, as the report shows it,
 // and the bytes of its Etape4.bin.
@@ -217,10 +220,14 @@ std::string language_of_runs() {
     return {};
 }
 
+// The name of a program built from a student's source, in its run's folder.
+constexpr const char* built_name = "programme";
+
 struct run_setup {
     std::vector<std::string> command;
     bool isolated;
-    std::optional<std::string> settings;  // the etape3.conf beside Etape4.bin
+    std::optional<std::string> settings;   // the etape3.conf beside Etape4.bin
+    const std::string* program = nullptr;  // a built program's bytes
 };
 
 // The settings that --with-settings puts beside Etape4.bin: the file that
@@ -281,6 +288,39 @@ std::string reason_of(const platform::child_outcome& got) {
 // traceback ends with the line that names the error.
 constexpr std::size_t error_lines_max = 10, error_bytes_max = 2048;
 
+std::vector<std::string> error_lines_of(std::string text, bool cut_at_start) {
+    // A line cut at its start is no line of the program's.
+    if (cut_at_start) text.erase(0, std::min(text.size(), text.find('\n') + 1));
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        std::string line = text.substr(at, end - at);
+        if (line.ends_with('\r')) line.pop_back();
+        lines.push_back(std::move(line));
+        at = end + 1;
+    }
+    while (!lines.empty() && lines.back().empty())
+        lines.pop_back();
+    return lines;
+}
+
+// The first lines a compiler wrote, where its first error is.
+std::vector<std::string> first_error_lines(int fd) {
+    if (platform::rewind_file(fd) != 0) return {};
+    std::string head(error_bytes_max, '\0');
+    std::size_t size = 0;
+    while (size < head.size()) {
+        const auto got = platform::read_some(fd, head.data() + size, head.size() - size);
+        if (!got.ok() || got.value == 0) break;
+        size += got.value;
+    }
+    head.resize(size);
+    // A line cut at the end is kept: its start is what was said.
+    std::vector<std::string> lines = error_lines_of(head, false);
+    if (lines.size() > error_lines_max) lines.resize(error_lines_max);
+    return lines;
+}
+
 std::vector<std::string> last_error_lines(int fd) {
     std::string tail;
     bool cut = false;
@@ -299,26 +339,16 @@ std::vector<std::string> last_error_lines(int fd) {
         tail.erase(0, tail.size() - error_bytes_max);
         cut = true;
     }
-    // A line cut at its start is no line of the program's.
-    if (cut) tail.erase(0, std::min(tail.size(), tail.find('\n') + 1));
-    std::vector<std::string> lines;
-    for (std::size_t at = 0; at < tail.size();) {
-        const std::size_t end = std::min(tail.find('\n', at), tail.size());
-        std::string line = tail.substr(at, end - at);
-        if (line.ends_with('\r')) line.pop_back();
-        lines.push_back(std::move(line));
-        at = end + 1;
-    }
-    while (!lines.empty() && lines.back().empty())
-        lines.pop_back();
+    std::vector<std::string> lines = error_lines_of(std::move(tail), cut);
     if (lines.size() > error_lines_max)
         lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(error_lines_max));
     return lines;
 }
 
-std::string error_lines_text(const std::vector<std::string>& lines) {
+std::string error_lines_text(const std::vector<std::string>& lines,
+                             std::string_view heading = tr("The end of its standard error:")) {
     if (lines.empty()) return {};
-    std::string text = "  " + std::string(tr("The end of its standard error:")) + "\n";
+    std::string text = "  " + std::string(heading) + "\n";
     for (const std::string& line : lines)
         text += "    " + quoted(line, 120) + "\n";
     return text;
@@ -339,6 +369,7 @@ copy_report run_case(const corrige_settings& settings, const run_setup& setup,
     };
     std::vector<platform::child_file> files = {{"Etape4.bin", input.records}};
     if (setup.settings) files.push_back({"etape3.conf", *setup.settings});
+    if (setup.program) files.push_back({built_name, *setup.program, true});
     const int output = platform::anonymous_file();
     if (output < 0)
         return unreadable(system_failure(tr("a file for the run's output"), errno).message);
@@ -462,13 +493,80 @@ const std::string& battery_seed(const corrige_settings& settings) {
     return seed;
 }
 
+built_program build_program(const corrige_settings& settings, const std::string& source,
+                            const std::string& shown) {
+    built_program b;
+    const auto file = input_file::open_regular(source);
+    if (!file.ok()) return b.message = file.error().message, b;
+    const auto text = file.value().read_whole(source_max);
+    if (!text.ok()) return b.message = text.error().message, b;
+    const std::string name = source.substr(source.find_last_of("/\\") + 1);
+    const int output = platform::anonymous_file();
+    const int errors = platform::anonymous_file();
+    const auto close_both = [&] {
+        if (output >= 0) platform::close_descriptor(output);
+        if (errors >= 0) platform::close_descriptor(errors);
+    };
+    if (output < 0 || errors < 0) {
+        close_both();
+        return b.message = system_failure(tr("a file for the run's output"), errno).message, b;
+    }
+    const platform::child_outcome got = platform::run_child(
+        // Built in the run's own folder, then given on standard output, which
+        // the sandbox's user cannot open again by its name.
+        {.command = {"sh", "-c", "cc -O2 -o programme \"$1\" && exec cat programme", "sh", name},
+         .files = {{name, text.value()}},
+         .output_fd = output,
+         .error_fd = errors,
+         .limits = {.seconds = settings.limits.seconds,
+                    .memory_bytes = settings.limits.memory_mib << 20,
+                    .output_bytes = program_max},
+         .isolated = settings.sandbox,
+         .language = language_of_runs()});
+    if (got.end == platform::child_end::not_started && got.status == ENOENT) {
+        close_both();
+        b.message = fill(tr("{0}: no C compiler (cc) to build it with: install one (apt install "
+                            "gcc)"),
+                         {shown});
+        return b;
+    }
+    if (got.end != platform::child_end::exited || got.status != 0) {
+        b.reason = "does-not-compile";
+        b.message = fill(tr("{0}: wrong: the source does not compile: mend the first error that "
+                            "the compiler names"),
+                         {shown}) +
+                    "\n" +
+                    error_lines_text(first_error_lines(errors), tr("The compiler's first lines:"));
+        if (b.message.ends_with('\n')) b.message.pop_back();
+        close_both();
+        return b;
+    }
+    std::string bytes;
+    if (platform::rewind_file(output) == 0) {
+        char block[1 << 16];
+        for (;;) {
+            const auto read = platform::read_some(output, block, sizeof block);
+            if (!read.ok() || read.value == 0) break;
+            bytes.append(block, read.value);
+        }
+    }
+    close_both();
+    b.bytes = std::move(bytes);
+    return b;
+}
+
 battery_runs run_battery(const corrige_settings& settings, const std::string& exercise,
                          const std::function<void(const copy_report&)>& each) {
-    const run_setup setup{.command = command_of(settings.program),
-                          .isolated = settings.sandbox,
-                          .settings = settings.with_settings
-                                          ? std::optional(settings_handed_out(settings))
-                                          : std::nullopt};
+    run_setup setup{.command = command_of(settings.program),
+                    .isolated = settings.sandbox,
+                    .settings = settings.with_settings
+                                    ? std::optional(settings_handed_out(settings))
+                                    : std::nullopt,
+                    .program = nullptr};
+    if (settings.built_program) {
+        setup.command.front() = built_name;
+        setup.program = &*settings.built_program;
+    }
     // Each key's own draw from the seed.
     seeded_random draw(battery_seed(settings) + ":" + std::to_string(settings.k.n().value()) + ":" +
                        std::to_string(settings.k.d()));

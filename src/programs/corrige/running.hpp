@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,17 @@ struct battery_runs {
 };
 battery_runs run_battery(const corrige_settings& settings, const std::string& exercise,
                          const std::function<void(const copy_report&)>& each);
+
+// A student's C source built into a program with the C compiler, cc -O2,
+// inside the sandbox and the limits of a run: its bytes; or why not, a
+// message naming the source as `shown`, and the reason does-not-compile
+// when the compiler refused it.
+struct built_program {
+    std::optional<std::string> bytes;
+    std::string message, reason;
+};
+built_program build_program(const corrige_settings& settings, const std::string& source,
+                            const std::string& shown);
 
 // The same, each report and then the note written to out as they come.
 std::vector<copy_report> run_all(const corrige_settings& settings, const std::string& exercise,
