@@ -7,7 +7,8 @@
 # rounds, the copies in the page cache, beside cat(1) reading them once, the
 # floor. Then the time corrige takes on one
 # wrong copy of each kind: its first difference and its diagnosis.
-# Then a student's program run in the sandbox, beside bubblewrap's own start.
+# Then a student's program run in the sandbox, beside bubblewrap's own start,
+# and a class's programs run one student at a time and eight at once.
 #   bash bench/corrige.sh [RECORDS] [COPIES] [ROUNDS]   (defaults: 100000 30 5)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,7 +19,7 @@ rounds=${3:-5}
 build=build-bench
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DETAPE3_TESTS=OFF -DETAPE3_BENCH=ON >/dev/null
-cmake --build "$build" -j "$(nproc)" --target etape3 corrige make_records >/dev/null
+cmake --build "$build" -j "$(nproc)" --target etape3 corrige corrige-guard cle make_records >/dev/null
 bin=$(cd "$build" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -118,4 +119,38 @@ if command -v bwrap >/dev/null && command -v cc >/dev/null; then
     echo "| bwrap starting /bin/true (the floor) | $b_min / $b_med / $b_max | 1.00 |"
     echo "| corrige --run: 5 runs and the probe | $r_min / $r_med / $r_max | |"
     awk -v r="$r_med" -v b="$b_med" 'BEGIN { printf "| one run, with corrige'"'"'s start and probe shared out | %.1f | %.2f |\n", r / 6, r / 6 / b }'
+fi
+
+# A class's programs: 24 students, one in four of whom hands in a program
+# that loops past the time limit of 1 s, run by corrige --class -j 1 and -j 8;
+# the wall time of each, and the speed-up.
+if command -v bwrap >/dev/null && command -v cc >/dev/null; then
+    mkdir class && cd class
+    printf 'Bravo, vous avez déchiffré le message !\n' >texte
+    "$bin/cle" --class 24 --seed bench -o classe texte
+    mkdir programmes
+    cc -O2 -DREADS_SETTINGS -o reads_settings "$root/tests/students/decrypter.c"
+    cc -O2 -DENDLESS_LOOP -o loops "$root/tests/students/hostile.c"
+    for i in $(seq -w 1 24); do
+        if ((10#$i % 4 == 0)); then cp loops "programmes/$i"; else cp reads_settings "programmes/$i"; fi
+    done
+    class_run() { "$bin/corrige" --class classe --with-settings --time-limit 1 --seed 1 -j "$1" --run programmes; }
+    class_run 8 | tail -n 1 || true
+    : >j1.times
+    : >j8.times
+    for _ in $(seq "$rounds"); do
+        seconds class_run 1 >>j1.times || true
+        seconds class_run 8 >>j8.times || true
+    done
+    j1=$(spread <j1.times)
+    j8=$(spread <j8.times)
+    echo
+    echo "== corrige --class --run, 24 students, 6 of them past the time limit of 1 s, min / median / max of $rounds interleaved rounds, in seconds"
+    echo "| | time | median / -j 8's |"
+    echo "|---|---|---|"
+    m1=$(awk '{print $3}' <<<"$j1")
+    m8=$(awk '{print $3}' <<<"$j8")
+    echo "| -j 1 | $j1 | $(awk -v a="$m1" -v b="$m8" 'BEGIN { printf "%.2f", a / b }') |"
+    echo "| -j 8 | $j8 | 1.00 |"
+    cd ..
 fi
