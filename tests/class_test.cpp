@@ -547,7 +547,7 @@ TEST(corrige_class, builds_and_runs_the_c_sources_students_hand_in) {
     EXPECT_EQ(got.out.find("03.c"), std::string::npos) << got.out;
     EXPECT_TRUE(got.out.ends_with("\n2 correct, 1 wrong out of 3 students\n")) << got.out;
     const std::string csv = read_file(dir.work() / "runs.csv");
-    EXPECT_NE(csv.find("\r\n02,programmes/02.c,wrong,,,,,,does-not-compile,\r\n"),
+    EXPECT_NE(csv.find("\r\n02,programmes/02.c,wrong,,,does-not-compile,,,does-not-compile,\r\n"),
               std::string::npos)
         << csv;
 }

@@ -338,6 +338,44 @@ TEST(corrige, shows_the_end_of_a_failing_programs_standard_error) {
 
 #endif
 
+#ifndef _WIN32  // sh
+// A run stopped at its time limit, or ended by an input() that found no
+// input, is told by what it did: waited idle, or worked on, right so far.
+TEST(corrige, tells_a_program_that_waits_from_one_that_is_too_slow) {
+    scratch_directory dir;
+    put_exercise(dir);
+    ASSERT_EQ(dir.run("etape3", "", {}, "right.txt").status, 0);
+    const struct {
+        const char* command;
+        const char* named;
+    } cases[] = {
+        {"sh -c 'sleep 30'", "waits-for-input"},
+        {"sh -c 'cat \"$0\"; sleep 30' right.txt", "waits-for-input"},
+        {"sh -c 'head -c 200 \"$0\"; while :; do :; done' right.txt", "too-slow"},
+        {"/usr/bin/python3 -c 'import sys; sys.stdout.buffer.write(open(sys.argv[1], "
+         "\"rb\").read()); "
+         "sys.stdout.flush(); input()' right.txt",
+         "waits-for-input"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        if (std::string_view(c.command).starts_with("/usr/bin/python3") &&
+            !fs::exists("/usr/bin/python3"))
+            continue;
+        const auto r = dir.run_with_timeout(
+            "corrige", "--time-limit 1 --csv runs.csv " + corrige_run + " -- " + c.command);
+        EXPECT_EQ(r.status, 1);
+        const auto rows = mistakes_by_copy(read_file(dir.work() / "runs.csv"));
+        ASSERT_FALSE(rows.empty());
+        for (const auto& [run, ids] : rows) {
+            if (run.find("exercise") != std::string::npos) {
+                EXPECT_EQ(ids, c.named) << r.out;
+            }
+        }
+    }
+}
+#endif
+
 struct hostile_case {
     const char* name;
     const char* program;

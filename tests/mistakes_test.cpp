@@ -38,6 +38,9 @@ TEST(mistakes, keep_their_names) {
                                             "text-mode-input",
                                             "wrong-key",
                                             "extra-output",
+                                            "waits-for-input",
+                                            "too-slow",
+                                            "does-not-compile",
                                             "truncated",
                                             "unknown"};
     ASSERT_EQ(names.size(), etape3::mistake_count);

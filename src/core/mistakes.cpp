@@ -31,6 +31,9 @@ constexpr std::array<std::string_view, mistake_count> ids = {"square-first",
                                                              "text-mode-input",
                                                              "wrong-key",
                                                              "extra-output",
+                                                             "waits-for-input",
+                                                             "too-slow",
+                                                             "does-not-compile",
                                                              "truncated",
                                                              "unknown"};
 

@@ -34,6 +34,9 @@ enum class mistake : unsigned char {
     text_mode_input,     // the input read in text mode
     wrong_key,           // e in place of d, or n and d exchanged
     extra_output,        // text before, between or after the expected output
+    waits_for_input,     // a run stopped idle, waiting to read what never comes
+    too_slow,            // a run stopped busy, right as far as it went
+    does_not_compile,    // a source that the compiler refused
     truncated,           // a right beginning that stops early
     unknown,             // none of them
 };

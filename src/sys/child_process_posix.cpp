@@ -610,7 +610,9 @@ std::uint64_t milliseconds(const rusage& usage) {
 
 // The guard's one line: how the program ended and what it used.
 constexpr const char* report_format = "%d %d %llu %llu\n";  // kind, code, ms, KiB
-enum report_kind { ended = 0, unstarted = 1 };
+// How the program ended: by itself, not at all, or stopped by the guard at
+// the run's wall-clock limit.
+enum report_kind { ended = 0, unstarted = 1, stopped = 2 };
 
 struct guard_report {
     int kind = -1, code = 0;
@@ -704,8 +706,11 @@ child_outcome run(const child_request& request, int error_fd) {
 
     int status = 0;
     rusage usage{};
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::seconds(request.limits.seconds);
+    // Inside the sandbox the guard stops the program at the limit, and tells
+    // what it used: this deadline, a second later, is for a guard that the
+    // program stopped.
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::seconds(request.limits.seconds + (request.isolated ? 1 : 0));
     const bool ended_in_time = wait_until(pid, deadline, status, usage);
     kill(-pid, SIGKILL);  // its whole group, and in the sandbox all of it
     if (!ended_in_time) {
@@ -729,6 +734,8 @@ child_outcome run(const child_request& request, int error_fd) {
                                     : child_outcome{child_end::signalled, WTERMSIG(status)};
         } else if (report->kind == unstarted) {
             return {child_end::not_started, report->code};
+        } else if (report->kind == stopped) {
+            return {child_end::time_limit, 0, report->cpu_ms, report->peak_kib};
         } else {
             got = outcome_of(report->code, report->cpu_ms, report->peak_kib, request.limits, b);
         }
@@ -823,6 +830,17 @@ bool file_exists(const std::string& path) {
     return stat(path.c_str(), &st) == 0;
 }
 
+namespace {
+
+// Set when the guard's alarm rings, at the run's wall-clock limit.
+volatile sig_atomic_t alarmed = 0;
+
+extern "C" void note_alarm(int) {
+    alarmed = 1;
+}
+
+}  // namespace
+
 int guard_main(int argc, char** argv) {
     // guard REPORT-FD SECONDS ADDRESS-SPACE FILE-SIZE PROCESSES PROGRAM [ARGUMENT...]
     if (argc < 7) return 125;
@@ -848,17 +866,30 @@ int guard_main(int argc, char** argv) {
         fail_start(start[1]);
     }
     close(start[1]);
+    // At the wall-clock limit, every process of the sandbox but bubblewrap's
+    // first and this one is stopped; the program's use is then still known.
+    struct sigaction on_alarm {};
+    on_alarm.sa_handler = note_alarm;
+    sigemptyset(&on_alarm.sa_mask);
+    sigaction(SIGALRM, &on_alarm, nullptr);
+    alarm(seconds);
     int status = 0;
     rusage usage{};
+    bool stopped_here = false;
     while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+        if (alarmed != 0 && !stopped_here) {
+            kill(-1, SIGKILL);
+            stopped_here = true;
+        }
     }
+    alarm(0);
     int start_error = 0;
     char line[128];
     const int size =
         start_failed(start[0], start_error)
             ? std::snprintf(line, sizeof line, report_format, unstarted, start_error, 0ULL, 0ULL)
-            : std::snprintf(line, sizeof line, report_format, ended, status,
-                            static_cast<unsigned long long>(milliseconds(usage)),
+            : std::snprintf(line, sizeof line, report_format, stopped_here ? stopped : ended,
+                            status, static_cast<unsigned long long>(milliseconds(usage)),
                             static_cast<unsigned long long>(usage.ru_maxrss));
     (void)!write(report, line, static_cast<std::size_t>(size));
     return 0;

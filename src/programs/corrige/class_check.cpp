@@ -211,7 +211,10 @@ program_block run_program_of(const corrige_settings& settings,
             program_block b = alone(unreadable(path, shown_name(path), built.message));
             b.reports.back().student = s->name;
             b.reports.back().reason = built.reason;
-            if (!built.reason.empty()) b.reports.back().is = copy_report::verdict::wrong;
+            if (!built.reason.empty()) {
+                b.reports.back().is = copy_report::verdict::wrong;
+                b.reports.back().mistakes = {mistake::does_not_compile};
+            }
             return b;
         }
         mine.built_program = std::move(built.bytes);

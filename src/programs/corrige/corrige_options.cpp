@@ -152,7 +152,8 @@ The mistakes, by the names that the CSV file gives them: square-first,
 values-before-step, left-to-right, loop-ends-early, no-reduction,
 int32-products, base-reduced-first, line-format, crlf, newline-after-byte,
 byte-as-number, byte-as-utf8, big-endian, short-records, text-mode-input,
-wrong-key, extra-output, truncated, unknown.
+wrong-key, extra-output, waits-for-input, too-slow, does-not-compile,
+truncated, unknown.
 
 Exit status:
   0  every copy, or every run, is correct

@@ -8,8 +8,6 @@
 
 namespace etape3 {
 
-namespace {
-
 std::string_view why(mistake m) {
     switch (m) {
         case mistake::square_first:
@@ -81,6 +79,20 @@ std::string_view why(mistake m) {
                 "there is text before, between or after the expected output (a prompt, a "
                 "line to debug): the output holds the trace lines and the bytes, nothing "
                 "else.");
+        case mistake::waits_for_input:
+            return tr(
+                "the program waited, doing nothing, for something to read that never came: a "
+                "getchar() or an input() that keeps a window open, which a run has nobody to "
+                "answer: take it out.");
+        case mistake::too_slow:
+            return tr(
+                "the output is right as far as it goes, but the program was too slow to end: "
+                "it multiplies d times, where squaring nb at each bit of d takes as many steps "
+                "as d has bits.");
+        case mistake::does_not_compile:
+            return tr(
+                "the source does not compile: mend the first error that the compiler names, "
+                "and compile it again before handing it in.");
         case mistake::truncated:
             return tr(
                 "the copy is right as far as it goes, but stops early: the program ended "
@@ -90,6 +102,8 @@ std::string_view why(mistake m) {
     }
     return tr("none of the known mistakes explains it: compare the two lines above.");
 }
+
+namespace {
 
 std::string_view field_words(line_field f) {
     switch (f) {

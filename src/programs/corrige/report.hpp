@@ -29,6 +29,9 @@ struct copy_report {
     std::string reason;
 };
 
+// The sentence that tells a student what the mistake is and how to mend it.
+std::string_view why(mistake m);
+
 // The report of a copy held against the expected output, diagnosed when it differs.
 copy_report report_of(std::string name, std::string shown, const copy_check& checked,
                       const diagnosis* found);

@@ -403,18 +403,39 @@ copy_report run_case(const corrige_settings& settings, const run_setup& setup,
     const copy_check checked = check_copy(records_source, settings.k, received);
     platform::close_descriptor(output);
     const bool ended_well = got.end == platform::child_end::exited && got.status == 0;
+    // Why a run that did not end well did not: stopped idle, or ended by an
+    // input() that found nothing to read, it waited for input; stopped busy,
+    // right as far as it went, it was too slow.
+    const bool stopped = got.end == platform::child_end::time_limit;
+    const bool idle = stopped && got.cpu_ms * 5 < std::uint64_t{settings.limits.seconds} * 1000;
+    const bool no_input = !error_lines.empty() && error_lines.back().starts_with("EOFError");
+    const auto mistake_line = [](mistake m) {
+        return fill(tr("  {0}: {1}"), {std::string(mistake_id(m)), std::string(why(m))}) + "\n";
+    };
     copy_report r;
     if (checked.verdict == copy_verdict::same) {
         r = report_of(name, shown, checked, nullptr);
         if (!ended_well) {
             r.text = fill(tr("{0}: wrong: its output is right, but {1}"),
                           {shown, end_words(got, settings)}) +
-                     "\n" + error_lines_text(error_lines);
+                     "\n";
+            if (idle || no_input) {
+                r.mistakes = {mistake::waits_for_input};
+                r.text += mistake_line(mistake::waits_for_input);
+            }
+            r.text += error_lines_text(error_lines);
             r.is = copy_report::verdict::wrong;
         }
     } else {
-        const diagnosis found =
+        diagnosis found =
             diagnose(checked, settings.k.n().value(), settings.k.d(), public_exponent(settings));
+        // The mistake that explains all of it, alone.
+        if (idle || no_input) {
+            found.mistakes = {mistake::waits_for_input};
+        } else if (stopped && (checked.verdict == copy_verdict::shorter ||
+                               found.mistakes == std::vector<mistake>{mistake::truncated})) {
+            found.mistakes = {mistake::too_slow};
+        }
         r = report_of(name, shown, checked, &found);
         if (!ended_well) {
             r.text += "  " + fill(tr("and {0}."), {end_words(got, settings)}) + "\n" +
