@@ -135,24 +135,15 @@ TEST(corrige, checks_no_copy_against_an_exercise_it_cannot_read) {
 TEST(corrige, checks_the_one_file_of_a_copy_given_as_a_folder) {
     scratch_directory dir;
     put_exercise(dir);
-    fs::create_directories(dir.work() /
-                           "L\xC3\xA9"
-                           "a");
-    ASSERT_EQ(dir.run("etape3", "", {},
-                      "L\xC3\xA9"
-                      "a/sortie.txt")
-                  .status,
-              0);
+    fs::create_directories(dir.work() / "Lea");
+    ASSERT_EQ(dir.run("etape3", "", {}, "Lea/sortie.txt").status, 0);
     fs::create_directories(dir.work() / "Tom");
     write_file(dir.work() / "Tom" / "a.txt", "");
     write_file(dir.work() / "Tom" / "b.txt", "");
-    const auto r = dir.run("corrige",
-                           "L\xC3\xA9"
-                           "a Tom");
+    const auto r = dir.run("corrige", "Lea Tom");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out,
-              "L\xC3\xA9"
-              "a: correct\n"
+              "Lea: correct\n"
               "Tom: a folder of several files (a.txt, b.txt), not a copy: name the copy itself\n"
               "1 correct, 1 wrong out of 2\n");
 }
