@@ -353,8 +353,9 @@ TEST(corrige, tells_a_program_that_waits_from_one_that_is_too_slow) {
         if (std::string_view(c.command).starts_with("/usr/bin/python3") &&
             !fs::exists("/usr/bin/python3"))
             continue;
+        // Five runs of a second each, and more where the machine is busy.
         const auto r = dir.run_with_timeout(
-            "corrige", "--time-limit 1 --csv runs.csv " + corrige_run + " -- " + c.command);
+            "corrige", "--time-limit 1 --csv runs.csv " + corrige_run + " -- " + c.command, 60);
         EXPECT_EQ(r.status, 1);
         const auto rows = mistakes_by_copy(read_file(dir.work() / "runs.csv"));
         ASSERT_FALSE(rows.empty());

@@ -176,11 +176,14 @@ class scratch_directory {
 
     // The same, killed after 10 s with the status 124, as timeout(1) says
     // it: for cases that could hang.
-    run_result run_with_timeout(const std::string& program, const std::string& args) const {
+    run_result run_with_timeout(const std::string& program, const std::string& args,
+                                unsigned seconds = 10) const {
 #ifdef _WIN32
-        return run_command(program_command(program) + " " + args, {}, {}, 10000);
+        return run_command(program_command(program) + " " + args, {}, {}, seconds * 1000);
 #else
-        return run_command("timeout 10 " + program_command(program) + " " + args, {}, {});
+        return run_command(
+            "timeout " + std::to_string(seconds) + " " + program_command(program) + " " + args, {},
+            {});
 #endif
     }
 

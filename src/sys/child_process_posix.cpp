@@ -830,17 +830,6 @@ bool file_exists(const std::string& path) {
     return stat(path.c_str(), &st) == 0;
 }
 
-namespace {
-
-// Set when the guard's alarm rings, at the run's wall-clock limit.
-volatile sig_atomic_t alarmed = 0;
-
-extern "C" void note_alarm(int) {
-    alarmed = 1;
-}
-
-}  // namespace
-
 int guard_main(int argc, char** argv) {
     // guard REPORT-FD SECONDS ADDRESS-SPACE FILE-SIZE PROCESSES PROGRAM [ARGUMENT...]
     if (argc < 7) return 125;
@@ -857,6 +846,14 @@ int guard_main(int argc, char** argv) {
     close_all_but(3, {report});
     int start[2];
     if (pipe2(start, O_CLOEXEC) != 0) return 125;
+    // Not ignored, which would take the program's end away before it is waited for.
+    struct sigaction by_default {};
+    by_default.sa_handler = SIG_DFL;
+    sigaction(SIGCHLD, &by_default, nullptr);
+    sigset_t child_ends;
+    sigemptyset(&child_ends);
+    sigaddset(&child_ends, SIGCHLD);
+    sigprocmask(SIG_BLOCK, &child_ends, nullptr);
     const pid_t pid = fork();
     if (pid < 0) return 125;
     if (pid == 0) {
@@ -868,21 +865,30 @@ int guard_main(int argc, char** argv) {
     close(start[1]);
     // At the wall-clock limit, every process of the sandbox but bubblewrap's
     // first and this one is stopped; the program's use is then still known.
-    struct sigaction on_alarm {};
-    on_alarm.sa_handler = note_alarm;
-    sigemptyset(&on_alarm.sa_mask);
-    sigaction(SIGALRM, &on_alarm, nullptr);
-    alarm(seconds);
+    // SIGCHLD, blocked since before the fork, is waited for until then.
     int status = 0;
     rusage usage{};
     bool stopped_here = false;
-    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
-        if (alarmed != 0 && !stopped_here) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    for (;;) {
+        const pid_t ended = wait4(pid, &status, WNOHANG, &usage);
+        if (ended == pid || (ended < 0 && errno != EINTR)) break;
+        const auto left = deadline - std::chrono::steady_clock::now();
+        if (left <= std::chrono::steady_clock::duration::zero()) {
             kill(-1, SIGKILL);
             stopped_here = true;
+            while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+            }
+            break;
         }
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+        const timespec wait_for{static_cast<time_t>(ns / 1000000000),
+                                static_cast<long>(ns % 1000000000)};
+        sigset_t child;
+        sigemptyset(&child);
+        sigaddset(&child, SIGCHLD);
+        sigtimedwait(&child, nullptr, &wait_for);
     }
-    alarm(0);
     int start_error = 0;
     char line[128];
     const int size =

@@ -407,7 +407,9 @@ copy_report run_case(const corrige_settings& settings, const run_setup& setup,
     // input() that found nothing to read, it waited for input; stopped busy,
     // right as far as it went, it was too slow.
     const bool stopped = got.end == platform::child_end::time_limit;
-    const bool idle = stopped && got.cpu_ms * 5 < std::uint64_t{settings.limits.seconds} * 1000;
+    // Idle: a twentieth of its time at most, far below what a busy program
+    // gets even of a loaded machine.
+    const bool idle = stopped && got.cpu_ms * 20 < std::uint64_t{settings.limits.seconds} * 1000;
     const bool no_input = !error_lines.empty() && error_lines.back().starts_with("EOFError");
     const auto mistake_line = [](mistake m) {
         return fill(tr("  {0}: {1}"), {std::string(mistake_id(m)), std::string(why(m))}) + "\n";
