@@ -45,7 +45,10 @@ namespace {
 std::string make_run_folder(const std::vector<child_file>& files) {
     std::error_code error;
     const auto base = std::filesystem::temp_directory_path(error);
-    if (error) return {};
+    if (error) {
+        errno = ENOENT;  // no temporary folder
+        return {};
+    }
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
         const auto folder =
             base / ("corrige-" + std::to_string(GetCurrentProcessId()) + "-" +
@@ -139,14 +142,21 @@ child_outcome run_in(const child_request& request, const std::string& folder_pat
         SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
 
     PROCESS_INFORMATION process{};
-    const BOOL started =
-        CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE,
-                       CREATE_SUSPENDED | CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT,
-                       environment.data(), folder->c_str(), &start, &process);
+    // A start can fail for a moment on a loaded machine (Wine's server has
+    // been seen to), so a failure is tried twice more before it is told.
+    BOOL started = FALSE;
+    DWORD failure = 0;
+    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+        if (attempt > 0) Sleep(100);
+        started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE,
+                                 CREATE_SUSPENDED | CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT,
+                                 environment.data(), folder->c_str(), &start, &process);
+        if (!started) failure = GetLastError();
+    }
     CloseHandle(none);
     if (!started) {
         if (job != nullptr) CloseHandle(job);
-        return {child_end::not_started, ENOENT};
+        return {child_end::not_started, windows::errno_of(failure)};
     }
     if (job != nullptr) AssignProcessToJobObject(job, process.hProcess);
     ResumeThread(process.hThread);
