@@ -21,14 +21,21 @@ using etape3::mistake;
 
 // The names that CSV files and scripts hold: they never change.
 TEST(mistakes, keep_their_names) {
-    const std::vector<std::string> names = {"square-first",
+    const std::vector<std::string> names = {"bom",
+                                            "utf-16",
+                                            "square-first",
                                             "values-before-step",
+                                            "result-starts-at-base",
                                             "left-to-right",
                                             "loop-ends-early",
+                                            "loop-runs-past-end",
                                             "no-reduction",
                                             "int32-products",
+                                            "no-64-bit-wrap",
                                             "base-reduced-first",
                                             "line-format",
+                                            "byte-before-trace",
+                                            "no-trace",
                                             "crlf",
                                             "newline-after-byte",
                                             "byte-as-number",
@@ -36,6 +43,7 @@ TEST(mistakes, keep_their_names) {
                                             "big-endian",
                                             "short-records",
                                             "text-mode-input",
+                                            "last-record-twice",
                                             "wrong-key",
                                             "extra-output",
                                             "waits-for-input",
@@ -119,6 +127,95 @@ std::string bytes_as_utf8(std::string right) {
     }
     return copy;
 }
+
+// What a student's program writes for the records of `text`, each of its
+// choices a mistake, computed here on its own terms.
+struct program {
+    bool result_at_base = false;  // resultat = nb at the start
+    bool top_down = false;        // the bits of d from the top, with the right update
+    int steps = 0;                // steps in all when the loop runs on past d = 0
+    bool byte_first = false, trace = true;
+    bool last_twice = false;                // while (!feof(f))
+    const char* before_record = nullptr;    // a line of its own before each record
+    const char *banner = "", *prompt = "";  // at the start, and at the end
+};
+
+std::string written(const std::string& text, const program& p) {
+    std::vector<std::int64_t> records;
+    for (const char m : text)
+        records.push_back(encrypted(static_cast<unsigned char>(m)));
+    if (p.last_twice) records.push_back(records.back());
+    std::string out = p.banner;
+    int count = 0;
+    for (const std::int64_t c : records) {
+        if (p.before_record != nullptr)
+            out += std::string(p.before_record) + " " + std::to_string(++count) + "\n";
+        std::string trace;
+        std::int64_t nb = c, resultat = p.result_at_base ? c : 1;
+        const auto line = [&](std::int64_t shown_d) {
+            trace += "d = " + std::to_string(shown_d) + ", nb = " + std::to_string(nb) +
+                     ", resultat = " + std::to_string(resultat) + "\n";
+        };
+        int done = 0;
+        if (p.top_down) {
+            for (int bit = 11; bit >= 0; --bit) {
+                if ((d >> bit) & 1) resultat = resultat * nb % n;
+                nb = nb * nb % n;
+                line(bit);
+            }
+        } else {
+            for (std::int64_t k = d; k > 0 || done < p.steps; ++done) {
+                if (k % 2 == 1) resultat = resultat * nb % n;
+                k /= 2;
+                nb = nb * nb % n;
+                line(k);
+            }
+        }
+        const std::string byte(1, static_cast<char>(resultat & 0xFF));
+        if (!p.trace) trace.clear();
+        out += p.byte_first ? byte + trace : trace + byte;
+    }
+    return out + p.prompt;
+}
+
+struct program_case {
+    const char* name;
+    program p;
+    std::vector<mistake> named;
+};
+
+const program_case programs[] = {
+    {"resultat_starting_at_the_record", {.result_at_base = true}, {mistake::result_starts_at_base}},
+    {"the_bits_from_the_top_with_the_right_update", {.top_down = true}, {mistake::left_to_right}},
+    {"a_loop_of_64_steps", {.steps = 64}, {mistake::loop_runs_past_end}},
+    {"a_loop_of_one_step_more", {.steps = 13}, {mistake::loop_runs_past_end}},
+    {"each_byte_before_its_trace", {.byte_first = true}, {mistake::byte_before_trace}},
+    {"the_bytes_alone", {.trace = false}, {mistake::without_trace}},
+    {"the_last_record_twice", {.last_twice = true}, {mistake::last_record_twice}},
+    {"a_line_to_debug_before_each_record",
+     {.before_record = "Enregistrement"},
+     {mistake::extra_output}},
+    {"a_prompt_on_the_first_line", {.banner = "Nom du fichier : "}, {mistake::extra_output}},
+    {"a_banner_with_the_key", {.banner = "RSA : n = 3233, d = 2753\n"}, {mistake::extra_output}},
+    {"a_prompt_at_the_end",
+     {.prompt = "\nAppuyez sur Entr\xC3\xA9"
+                "e pour quitter..."},
+     {mistake::extra_output}},
+};
+
+class program_diagnosis : public testing::TestWithParam<program_case> {};
+
+// Each mistake alone, where another one could be named beside it or in
+// its place: the one that explains the whole copy, and nothing more.
+TEST_P(program_diagnosis, names_the_one_mistake_that_explains_it) {
+    const program_case& c = GetParam();
+    const std::string text = "Bonjour, le monde !\n";
+    const auto got = checked(input_of(text), written(text, c.p));
+    ASSERT_NE(got.verdict, etape3::copy_verdict::same);
+    EXPECT_EQ(etape3::diagnose(got, n, d, e).mistakes, c.named);
+}
+
+INSTANTIATE_TEST_SUITE_P(programs, program_diagnosis, testing::ValuesIn(programs), case_name);
 
 struct diagnosis_case {
     const char* name;

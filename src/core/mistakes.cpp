@@ -14,14 +14,21 @@ namespace etape3 {
 
 namespace {
 
-constexpr std::array<std::string_view, mistake_count> ids = {"square-first",
+constexpr std::array<std::string_view, mistake_count> ids = {"bom",
+                                                             "utf-16",
+                                                             "square-first",
                                                              "values-before-step",
+                                                             "result-starts-at-base",
                                                              "left-to-right",
                                                              "loop-ends-early",
+                                                             "loop-runs-past-end",
                                                              "no-reduction",
                                                              "int32-products",
+                                                             "no-64-bit-wrap",
                                                              "base-reduced-first",
                                                              "line-format",
+                                                             "byte-before-trace",
+                                                             "no-trace",
                                                              "crlf",
                                                              "newline-after-byte",
                                                              "byte-as-number",
@@ -29,6 +36,7 @@ constexpr std::array<std::string_view, mistake_count> ids = {"square-first",
                                                              "big-endian",
                                                              "short-records",
                                                              "text-mode-input",
+                                                             "last-record-twice",
                                                              "wrong-key",
                                                              "extra-output",
                                                              "waits-for-input",
@@ -38,13 +46,26 @@ constexpr std::array<std::string_view, mistake_count> ids = {"square-first",
                                                              "unknown"};
 
 // How a variant reads the records, computes each one and writes it.
-enum class reading : unsigned char { normal, big_endian, four_bytes, text_mode };
+enum class reading : unsigned char {
+    normal,
+    big_endian,
+    four_bytes,
+    text_mode,    // C's on Windows
+    python_text,  // Python's, decoded one byte a character, whose newlines are all LF
+    last_twice,   // the last record once more, as a loop on !feof(f) reads it
+};
 enum class computing : unsigned char {
     correct,
     square_first,
     values_before_step,
+    result_at_base,
     left_to_right,
+    left_to_right_halving,  // the bits from the top, with the exercise's update
     loop_ends_early,
+    past_end_once,  // one step more, with d = 0
+    past_end_32,    // as many steps as an int has bits
+    past_end_64,    // as many as a long long has
+    past_end_endless,
     product_unreduced,
     square_unreduced,
     int32,
@@ -56,17 +77,35 @@ enum class computing : unsigned char {
 };
 enum class byte_form : unsigned char { raw, utf8, number };
 enum class separator : unsigned char { none, line_feed, space };
+enum class layout : unsigned char { trace_then_byte, byte_then_trace, byte_only };
 
-constexpr reading readings[] = {reading::normal, reading::big_endian, reading::four_bytes,
-                                reading::text_mode};
-constexpr computing computings[] = {
-    computing::correct,          computing::square_first,    computing::values_before_step,
-    computing::left_to_right,    computing::loop_ends_early, computing::product_unreduced,
-    computing::square_unreduced, computing::int32,           computing::base_reduced,
-    computing::base_reduced_up,  computing::unsigned_values, computing::public_exponent,
-    computing::swapped_n_d};
+constexpr reading readings[] = {reading::normal,    reading::big_endian,  reading::four_bytes,
+                                reading::text_mode, reading::python_text, reading::last_twice};
+constexpr computing computings[] = {computing::correct,
+                                    computing::square_first,
+                                    computing::values_before_step,
+                                    computing::result_at_base,
+                                    computing::left_to_right,
+                                    computing::left_to_right_halving,
+                                    computing::loop_ends_early,
+                                    computing::past_end_once,
+                                    computing::past_end_32,
+                                    computing::past_end_64,
+                                    computing::past_end_endless,
+                                    computing::product_unreduced,
+                                    computing::square_unreduced,
+                                    computing::int32,
+                                    computing::base_reduced,
+                                    computing::base_reduced_up,
+                                    computing::unsigned_values,
+                                    computing::public_exponent,
+                                    computing::swapped_n_d};
 constexpr byte_form forms[] = {byte_form::raw, byte_form::utf8, byte_form::number};
 constexpr separator separators[] = {separator::none, separator::line_feed, separator::space};
+constexpr layout layouts[] = {layout::trace_then_byte, layout::byte_then_trace, layout::byte_only};
+// Variants of more changes than this are not tried: each one costs a
+// pass over the copy, and students' programs seldom hold more together.
+constexpr int changes_max = 3;
 // The fields d, nb, resultat (0, 1, 2) in the order of a line.
 constexpr unsigned char orders[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2},
                                         {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
@@ -78,6 +117,7 @@ struct variant {
     separator after = separator::none;
     bool crlf = false;
     unsigned char order = 0;
+    layout lay = layout::trace_then_byte;
 
     // The mistakes that make it, in their order, without repeats.
     std::vector<mistake> mistakes() const {
@@ -92,7 +132,11 @@ struct variant {
                 all.push_back(mistake::short_records);
                 break;
             case reading::text_mode:
+            case reading::python_text:
                 all.push_back(mistake::text_mode_input);
+                break;
+            case reading::last_twice:
+                all.push_back(mistake::last_record_twice);
                 break;
         }
         switch (compute) {
@@ -104,11 +148,21 @@ struct variant {
             case computing::values_before_step:
                 all.push_back(mistake::values_before_step);
                 break;
+            case computing::result_at_base:
+                all.push_back(mistake::result_starts_at_base);
+                break;
             case computing::left_to_right:
+            case computing::left_to_right_halving:
                 all.push_back(mistake::left_to_right);
                 break;
             case computing::loop_ends_early:
                 all.push_back(mistake::loop_ends_early);
+                break;
+            case computing::past_end_once:
+            case computing::past_end_32:
+            case computing::past_end_64:
+            case computing::past_end_endless:
+                all.push_back(mistake::loop_runs_past_end);
                 break;
             case computing::product_unreduced:
             case computing::square_unreduced:
@@ -130,6 +184,8 @@ struct variant {
                 break;
         }
         if (order != 0) all.push_back(mistake::line_format);
+        if (lay == layout::byte_then_trace) all.push_back(mistake::byte_before_trace);
+        if (lay == layout::byte_only) all.push_back(mistake::without_trace);
         if (crlf) all.push_back(mistake::crlf);
         if (after != separator::none) all.push_back(mistake::newline_after_byte);
         if (form == byte_form::number) all.push_back(mistake::byte_as_number);
@@ -140,7 +196,8 @@ struct variant {
     // Simpler variants win ties: fewer changes from the right program.
     int changes() const {
         return (read != reading::normal) + (compute != computing::correct) +
-               (form != byte_form::raw) + (after != separator::none) + crlf + (order != 0);
+               (form != byte_form::raw) + (after != separator::none) + crlf + (order != 0) +
+               (lay != layout::trace_then_byte);
     }
 };
 
@@ -151,6 +208,7 @@ struct step_values {
 struct numbers {
     std::int64_t n, d;
     std::optional<std::int64_t> e;
+    std::size_t endless_steps;  // for a loop that never ends: more than the copy's lines
 };
 
 std::int32_t narrow(std::int64_t v) {
@@ -177,6 +235,14 @@ bool compute_record(computing how, std::int64_t nb, const numbers& key,
             d /= 2;
             nb = reste(produit(nb, nb), n);
             steps.push_back({d, nb, resultat});
+        }
+    };
+    // Steps on with d = 0, up to `total` of them: nb squared, resultat kept.
+    const auto past_end = [&](std::size_t total) {
+        right_to_left(0);
+        while (steps.size() < total) {
+            nb = reste(produit(nb, nb), n);
+            steps.push_back({0, nb, resultat});
         }
     };
     switch (how) {
@@ -207,8 +273,32 @@ bool compute_record(computing how, std::int64_t nb, const numbers& key,
                 steps.push_back({d & ((std::int64_t{1} << bit) - 1), nb, resultat});
             }
             break;
+        case computing::result_at_base:
+            resultat = nb;
+            right_to_left(0);
+            break;
+        case computing::left_to_right_halving:
+            for (int bit = static_cast<int>(std::bit_width(static_cast<std::uint64_t>(d))) - 1;
+                 bit >= 0; --bit) {
+                if ((d >> bit) & 1) resultat = reste(produit(resultat, nb), n);
+                nb = reste(produit(nb, nb), n);
+                steps.push_back({d & ((std::int64_t{1} << bit) - 1), nb, resultat});
+            }
+            break;
         case computing::loop_ends_early:
             right_to_left(1);
+            break;
+        case computing::past_end_once:
+            past_end(static_cast<std::size_t>(std::bit_width(static_cast<std::uint64_t>(d))) + 1);
+            break;
+        case computing::past_end_32:
+            past_end(32);
+            break;
+        case computing::past_end_64:
+            past_end(64);
+            break;
+        case computing::past_end_endless:
+            right_to_left(0);  // the rest a step at a time, as the copy is read
             break;
         case computing::product_unreduced:
             while (d > 0) {
@@ -279,13 +369,24 @@ bool compute_record(computing how, std::int64_t nb, const numbers& key,
 }
 
 // The records as a variant reads them from the input's bytes.
-std::vector<std::int64_t> read_records(reading how, std::string_view input) {
+std::vector<std::int64_t> read_records(reading how, std::string_view input, bool complete) {
     std::string translated;
     if (how == reading::text_mode) {
         // A C library's text mode on Windows: CR LF becomes LF, and 0x1A ends the file.
         for (std::size_t i = 0; i < input.size() && input[i] != '\x1A'; ++i) {
             if (input[i] == '\r' && i + 1 < input.size() && input[i + 1] == '\n') continue;
             translated += input[i];
+        }
+        input = translated;
+    } else if (how == reading::python_text) {
+        // Python's universal newlines: CR LF and a lone CR are each LF.
+        for (std::size_t i = 0; i < input.size(); ++i) {
+            if (input[i] != '\r') {
+                translated += input[i];
+            } else {
+                translated += '\n';
+                if (i + 1 < input.size() && input[i + 1] == '\n') ++i;
+            }
         }
         input = translated;
     }
@@ -302,6 +403,10 @@ std::vector<std::int64_t> read_records(reading how, std::string_view input) {
         records.push_back(size == 4 ? std::int64_t{static_cast<std::int32_t>(value)}
                                     : static_cast<std::int64_t>(value));
     }
+    // A loop on !feof(f) reads once more after the last record, and finds
+    // the record it had.
+    if (how == reading::last_twice && complete && !records.empty())
+        records.push_back(records.back());
     return records;
 }
 
@@ -330,13 +435,12 @@ class variant_output {
             lines_.clear();
             at_ = 0;
             if (!runnable_) return nullptr;
-            if (record_ == records_.size()) {
+            if (!write_more()) {
                 if (partial_.text.empty()) return nullptr;
                 lines_.push_back(std::move(partial_));
                 partial_ = {};
                 break;
             }
-            write_record(records_[record_++]);
         }
         return &lines_[at_++];
     }
@@ -348,6 +452,35 @@ class variant_output {
         partial_ = {};
     }
 
+    // Writes a step's line, or a byte, or starts the next record: a line
+    // at a time, since a loop that never ends has more steps than any copy
+    // is long. False at the end of the records.
+    bool write_more() {
+        if (!in_record_) {
+            if (record_ == records_.size()) return false;
+            if (!compute_record(variant_.compute, records_[record_++], key_, steps_, plaintext_)) {
+                runnable_ = false;
+                return true;
+            }
+            step_ = 0;
+            in_record_ = variant_.lay != layout::byte_only;
+            if (variant_.lay != layout::trace_then_byte) write_byte(plaintext_);
+            return true;
+        }
+        if (step_ == steps_.size() && variant_.compute == computing::past_end_endless &&
+            step_ < key_.endless_steps) {
+            const step_values last = steps_.empty() ? step_values{0, 0, 1} : steps_.back();
+            steps_.push_back({0, reste(produit(last.nb, last.nb), key_.n), last.resultat});
+        }
+        if (step_ < steps_.size()) {
+            write_step(steps_[step_++]);
+            return true;
+        }
+        if (variant_.lay == layout::trace_then_byte) write_byte(plaintext_);
+        in_record_ = false;
+        return true;
+    }
+
     void write_number(std::int64_t v) {
         char digits[32];  // write_decimal stores whole words past the end
         char* const end = variant_.compute == computing::unsigned_values
@@ -356,25 +489,17 @@ class variant_output {
         partial_.text.append(digits, end);
     }
 
-    void write_record(std::int64_t ciphertext) {
-        std::int64_t plaintext = 0;
-        if (!compute_record(variant_.compute, ciphertext, key_, steps_, plaintext)) {
-            runnable_ = false;
-            return;
-        }
+    void write_step(const step_values& s) {
         static constexpr std::string_view labels[3] = {"d = ", "nb = ", "resultat = "};
-        for (const step_values& s : steps_) {
-            const std::int64_t values[3] = {s.d, s.nb, s.resultat};
-            for (int i = 0; i < 3; ++i) {
-                const unsigned char field = orders[variant_.order][i];
-                if (i > 0) partial_.text += ", ";
-                partial_.text += labels[field];
-                write_number(values[field]);
-            }
-            if (variant_.crlf) partial_.text += '\r';
-            end_line();
+        const std::int64_t values[3] = {s.d, s.nb, s.resultat};
+        for (int i = 0; i < 3; ++i) {
+            const unsigned char field = orders[variant_.order][i];
+            if (i > 0) partial_.text += ", ";
+            partial_.text += labels[field];
+            write_number(values[field]);
         }
-        write_byte(plaintext);
+        if (variant_.crlf) partial_.text += '\r';
+        end_line();
     }
 
     void write_byte(std::int64_t plaintext) {
@@ -416,7 +541,10 @@ class variant_output {
     const std::vector<std::int64_t>& records_;
     std::size_t record_ = 0;
     bool runnable_ = true;
+    bool in_record_ = false;
     std::vector<step_values> steps_;
+    std::size_t step_ = 0;
+    std::int64_t plaintext_ = 0;
     std::vector<output_line> lines_;
     std::size_t at_ = 0;
     output_line partial_;
@@ -539,11 +667,32 @@ alignment align(variant_output& out, const std::vector<copy_line>& copy, bool co
             return a;
         }
         likeness like = matcher.compare(*wanted, got, loose, resultat_at);
+        if (like == likeness::numbers && wanted->prefix == 0 && wanted->text.size() >= 8 &&
+            got.text.ends_with(wanted->text) && got.line_feed == wanted->line_feed) {
+            ++a.extra;  // a prompt before the line, not other words for it
+            ++a.lines;
+            ++i;
+            continue;
+        }
         if (like == likeness::none && last &&
             std::string_view(wanted->text).starts_with(got.text)) {
             ++a.lines;
             a.truncated = a.whole = true;
             return a;
+        }
+        if (like == likeness::none && wanted->prefix > 0 && !last &&
+            got.text.starts_with(std::string_view(wanted->text).substr(0, wanted->prefix))) {
+            // The byte, then lines of the copy's own, then the rest of the
+            // variant's line: text to debug after each byte, say.
+            const output_line rest{wanted->text.substr(wanted->prefix), 0, wanted->line_feed};
+            for (std::size_t skip = 1; skip <= extra_lines_max && i + skip < copy.size(); ++skip) {
+                like = matcher.compare(rest, copy[i + skip], loose, resultat_at);
+                if (like != likeness::none) {
+                    a.extra += skip;
+                    i += skip;
+                    break;
+                }
+            }
         }
         if (like == likeness::none) {
             // Lines of the copy's own before the variant's line: extra output.
@@ -614,16 +763,17 @@ std::optional<mistake> mistake_named(std::string_view id) {
 }
 
 diagnosis diagnose(const diagnosis_input& in) {
-    const numbers key{in.n, in.d, in.e};
     const std::vector<copy_line> copy = lines_of(in.copy);
+    const numbers key{in.n, in.d, in.e, copy.size() + 1};
     line_matcher matcher;
     std::vector<std::int64_t> records[std::size(readings)];
     for (std::size_t r = 0; r < std::size(readings); ++r)
-        records[r] = read_records(readings[r], in.input);
+        records[r] = read_records(readings[r], in.input, in.input_complete);
 
     const auto evaluate = [&](const variant& v) {
         variant_output out(v, key, records[static_cast<std::size_t>(v.read)]);
-        const bool loose = v.compute == computing::left_to_right;
+        const bool loose =
+            v.compute == computing::left_to_right || v.compute == computing::left_to_right_halving;
         const auto resultat_at = static_cast<std::size_t>(
             std::find(std::begin(orders[v.order]), std::end(orders[v.order]), 2) -
             std::begin(orders[v.order]));
@@ -632,17 +782,26 @@ diagnosis diagnose(const diagnosis_input& in) {
     };
 
     candidate best = evaluate(variant{});
-    for (const reading read : readings)
+    for (const reading read : readings) {
+        // A reading that gives the same records as the right one explains
+        // nothing more, and loses to it for its change.
+        const auto r = static_cast<std::size_t>(read);
+        if (read != reading::normal && records[r] == records[0]) continue;
         for (const computing compute : computings)
             for (const byte_form form : forms)
                 for (const separator after : separators)
                     for (const bool crlf : {false, true})
-                        for (unsigned char order = 0; order < std::size(orders); ++order) {
-                            const variant v{read, compute, form, after, crlf, order};
-                            if (v.changes() == 0) continue;
-                            if (const candidate c = evaluate(v); better(c, best, in.copy_before))
-                                best = c;
-                        }
+                        for (unsigned char order = 0; order < std::size(orders); ++order)
+                            for (const layout lay : layouts) {
+                                const variant v{read, compute, form, after, crlf, order, lay};
+                                // Without a trace, the order of its fields is nothing.
+                                if (lay == layout::byte_only && order != 0) continue;
+                                if (v.changes() == 0 || v.changes() > changes_max) continue;
+                                if (const candidate c = evaluate(v);
+                                    better(c, best, in.copy_before))
+                                    best = c;
+                            }
+    }
 
     diagnosis found;
     found.mistakes = best.v.mistakes();

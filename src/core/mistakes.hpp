@@ -17,28 +17,36 @@ namespace etape3 {
 
 // In the order in which a diagnosis names them.
 enum class mistake : unsigned char {
-    square_first,        // nb squared before the multiplication of the same step
-    values_before_step,  // the line printed before the step changes d, nb and resultat
-    left_to_right,       // the bits of d read from the most significant one
-    loop_ends_early,     // no step from d = 1 to 0
-    no_reduction,        // a product not reduced modulo n
-    int32_products,      // products or values in 32 bits
-    base_reduced_first,  // the base reduced modulo n before the first step
-    line_format,         // the line's text, around the right numbers
-    crlf,                // lines that end in CR LF
-    newline_after_byte,  // a line feed or a space after each byte
-    byte_as_number,      // the byte written as its number
-    byte_as_utf8,        // bytes from 128 on written as two bytes of UTF-8
-    big_endian,          // records read most significant byte first
-    short_records,       // records read as 4 bytes, or as unsigned
-    text_mode_input,     // the input read in text mode
-    wrong_key,           // e in place of d, or n and d exchanged
-    extra_output,        // text before, between or after the expected output
-    waits_for_input,     // a run stopped idle, waiting to read what never comes
-    too_slow,            // a run stopped busy, right as far as it went
-    does_not_compile,    // a source that the compiler refused
-    truncated,           // a right beginning that stops early
-    unknown,             // none of them
+    bom,                    // a byte-order mark before the copy, which an editor adds
+    utf_16,                 // a copy written in UTF-16, as PowerShell 5's > writes it
+    square_first,           // nb squared before the multiplication of the same step
+    values_before_step,     // the line printed before the step changes d, nb and resultat
+    result_starts_at_base,  // resultat starting at the record, not at 1
+    left_to_right,          // the bits of d read from the most significant one
+    loop_ends_early,        // no step from d = 1 to 0
+    loop_runs_past_end,     // steps on after d is 0
+    no_reduction,           // a product not reduced modulo n
+    int32_products,         // products or values in 32 bits
+    no_64_bit_wrap,         // integers that never wrap, as Python's: the record reduced
+    base_reduced_first,     // the base reduced modulo n before the first step
+    line_format,            // the line's text, around the right numbers
+    byte_before_trace,      // each byte written before its trace
+    without_trace,          // the bytes alone, without the trace
+    crlf,                   // lines that end in CR LF
+    newline_after_byte,     // a line feed or a space after each byte
+    byte_as_number,         // the byte written as its number
+    byte_as_utf8,           // bytes from 128 on written as two bytes of UTF-8
+    big_endian,             // records read most significant byte first
+    short_records,          // records read as 4 bytes, or as unsigned
+    text_mode_input,        // the input read in text mode
+    last_record_twice,      // the last record decrypted twice, as while (!feof(f)) does
+    wrong_key,              // e in place of d, or n and d exchanged
+    extra_output,           // text before, between or after the expected output
+    waits_for_input,        // a run stopped idle, waiting to read what never comes
+    too_slow,               // a run stopped busy, right as far as it went
+    does_not_compile,       // a source that the compiler refused
+    truncated,              // a right beginning that stops early
+    unknown,                // none of them
 };
 
 inline constexpr std::size_t mistake_count = static_cast<std::size_t>(mistake::unknown) + 1;
