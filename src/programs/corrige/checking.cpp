@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "copy_check.hpp"
+#include "copy_encoding.hpp"
 #include "descriptors.hpp"
 #include "files.hpp"
 #include "input_file.hpp"
@@ -40,15 +41,17 @@ copy_report check_one(const corrige_settings& settings, const std::string& name,
     const auto copy = regular_only ? input_file::open_regular(file) : input_file::open(file);
     if (!copy.ok()) return unreadable(copy.error().message);
     descriptor_source records(input.value().fd());
-    descriptor_source received(copy.value().fd());
+    descriptor_source saved(copy.value().fd());
+    decoding_source received(saved);
     const copy_check checked = check_copy(records, settings.k, received);
     if (checked.input_error != 0)
         return unreadable(system_failure(input.value().shown(), checked.input_error).message);
     if (checked.copy_error != 0)
         return unreadable(system_failure(copy.value().shown(), checked.copy_error).message);
-    if (checked.verdict == copy_verdict::same) return report_of(name, shown, checked, nullptr);
+    if (checked.verdict == copy_verdict::same)
+        return report_of(name, shown, checked, nullptr, received.encoding());
     const diagnosis found = diagnose(checked, settings.k.n().value(), settings.k.d(), settings.e);
-    return report_of(name, shown, checked, &found);
+    return report_of(name, shown, checked, &found, received.encoding());
 }
 
 std::vector<copy_report> in_order(std::size_t count, unsigned jobs,

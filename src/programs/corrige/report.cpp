@@ -8,7 +8,81 @@
 
 namespace etape3 {
 
-std::string_view why(mistake m) {
+program_language language_of(const std::vector<std::string>& command) {
+    const auto base = [](std::string_view word) {
+        const std::size_t slash = word.find_last_of("/\\");
+        return slash == std::string_view::npos ? word : word.substr(slash + 1);
+    };
+    for (std::size_t i = 0; i < command.size() && i < 2; ++i) {
+        const std::string_view word = base(command[i]);
+        if (word.ends_with(".py") || (i == 0 && (word.starts_with("python") || word == "py")))
+            return program_language::python;
+    }
+    return program_language::c;
+}
+
+namespace {
+
+// The sentences whose mend a Python program writes in its own words.
+std::string_view in_python(mistake m) {
+    switch (m) {
+        case mistake::line_format:
+            return tr(
+                "the numbers are right, but the line's text is not: every line is exactly "
+                "'d = <d>, nb = <nb>, resultat = <resultat>' and a line feed, "
+                "print(f\"d = {d}, nb = {nb}, resultat = {resultat}\").");
+        case mistake::crlf:
+            return tr(
+                "lines end in CR LF, as Python's text standard output writes them on Windows: "
+                "write bytes to sys.stdout.buffer, or call sys.stdout.reconfigure(newline=\"\\n\") "
+                "first.");
+        case mistake::newline_after_byte:
+            return tr(
+                "something is written after each decrypted byte, as print adds a line feed: "
+                "write the byte alone, sys.stdout.buffer.write(bytes([m])), or print(..., "
+                "end=\"\").");
+        case mistake::byte_as_number:
+            return tr(
+                "the byte is written as a number: write the byte itself, "
+                "sys.stdout.buffer.write(bytes([m])).");
+        case mistake::byte_as_utf8:
+            return tr(
+                "the bytes from 128 on are written as two bytes of UTF-8, as chr(m) through the "
+                "text stream sys.stdout does: write the raw byte, "
+                "sys.stdout.buffer.write(bytes([m])).");
+        case mistake::big_endian:
+        case mistake::short_records:
+            return tr(
+                "the records are not read as the exercise writes them: a record is 8 bytes, "
+                "a signed integer whose first byte is the lowest, int.from_bytes(f.read(8), "
+                "\"little\", signed=True).");
+        case mistake::text_mode_input:
+            return tr(
+                "the file is read as text, which reads CR and CR LF as LF, and fails on bytes "
+                "that are not UTF-8: open it in binary mode, open(\"Etape4.bin\", \"rb\").");
+        case mistake::loop_ends_early:
+            return tr(
+                "the loop stops one step early (while d > 1:): the last step, from d = 1 to "
+                "d = 0, is missing, and its multiplication with it.");
+        case mistake::loop_runs_past_end:
+            return tr(
+                "the loop goes on after d is 0: it ends when d is 0 (while d > 0:), after as "
+                "many steps as d has bits.");
+        case mistake::last_record_twice:
+            return tr(
+                "the last record is decrypted twice: the loop must end as soon as f.read(8) "
+                "gives fewer than 8 bytes, before the record is decrypted.");
+        default:
+            return {};
+    }
+}
+
+}  // namespace
+
+std::string_view why(mistake m, program_language language) {
+    if (language == program_language::python) {
+        if (const std::string_view said = in_python(m); !said.empty()) return said;
+    }
     switch (m) {
         case mistake::square_first:
             return tr(
@@ -49,15 +123,14 @@ std::string_view why(mistake m) {
                 "Windows: write in binary mode (_setmode(_fileno(stdout), _O_BINARY)).");
         case mistake::newline_after_byte:
             return tr(
-                "something is written after each decrypted byte, as Python's print adds a "
-                "line feed: write the byte alone (print(..., end=\"\"), or putchar).");
+                "something is written after each decrypted byte, a line feed or a space: "
+                "write the byte alone, putchar(m).");
         case mistake::byte_as_number:
             return tr("the byte is written as a number: write the byte itself (putchar(m) in C).");
         case mistake::byte_as_utf8:
             return tr(
-                "the bytes from 128 on are written as two bytes of UTF-8, as Python's chr(m) "
-                "through a text stream does: write the raw byte "
-                "(sys.stdout.buffer.write(bytes([m]))).");
+                "the bytes from 128 on are written as two bytes of UTF-8: write the raw "
+                "byte, putchar(m).");
         case mistake::big_endian:
             return tr(
                 "the records are read most significant byte first: a record's first byte "
@@ -97,6 +170,43 @@ std::string_view why(mistake m) {
             return tr(
                 "the copy is right as far as it goes, but stops early: the program ended "
                 "before the end of the file (a crash, a limit).");
+        case mistake::bom:
+            return tr(
+                "the copy begins with a byte-order mark (the bytes EF BB BF), which an editor "
+                "adds when it saves in \"UTF-8 with BOM\": hand in the output as the program "
+                "wrote it, or save it in UTF-8 without a BOM. The rest is checked after it.");
+        case mistake::utf_16:
+            return tr(
+                "the copy is in UTF-16, as PowerShell 5's > writes a program's output: "
+                "redirect it with cmd.exe instead, cmd /c \"decrypter.exe > sortie.txt\". The "
+                "rest is checked once decoded.");
+        case mistake::result_starts_at_base:
+            return tr(
+                "resultat starts at the record, where it starts at 1: resultat = 1 before "
+                "the loop, and each step multiplies nb into it when the bit of d is 1.");
+        case mistake::loop_runs_past_end:
+            return tr(
+                "the loop goes on after d is 0: it ends when d is 0 (while (d > 0)), after as "
+                "many steps as d has bits.");
+        case mistake::no_64_bit_wrap:
+            return tr(
+                "the integers neither wrap at 64 bits nor keep their sign in %, as Python's "
+                "do: the exercise computes as C's long long does, where a product past 2^63 "
+                "wraps and -7 % 3 is -1. It shows only on records that are no ciphertext of "
+                "a byte, which --strict adds.");
+        case mistake::byte_before_trace:
+            return tr(
+                "each byte is written before its trace: a record's trace lines come first, "
+                "and its byte once calculmodulo has returned.");
+        case mistake::without_trace:
+            return tr(
+                "the bytes are written alone, without the trace: each step writes its line "
+                "'d = <d>, nb = <nb>, resultat = <resultat>', and the byte comes after them.");
+        case mistake::last_record_twice:
+            return tr(
+                "the last record is decrypted twice, as a loop on while (!feof(f)) does: feof "
+                "is true only once a read has failed. Loop on the read itself, while "
+                "(fread(&c, 8, 1, f) == 1).");
         case mistake::unknown:
             break;
     }
@@ -138,7 +248,7 @@ std::string where(const first_difference& at) {
 }  // namespace
 
 copy_report report_of(std::string name, std::string shown, const copy_check& checked,
-                      const diagnosis* found) {
+                      const diagnosis* found, copy_encoding encoding, program_language language) {
     copy_report r{.name = std::move(name),
                   .shown = std::move(shown),
                   .is = copy_report::verdict::correct,
@@ -149,8 +259,23 @@ copy_report report_of(std::string name, std::string shown, const copy_check& che
                   .sandbox = {},
                   .seed = {},
                   .reason = {}};
+    const auto mistake_line = [&](mistake m) {
+        return fill(tr("  {0}: {1}"), {std::string(mistake_id(m)), std::string(why(m, language))}) +
+               "\n";
+    };
+    // How the copy was saved, a mistake before any other.
+    const bool saved_badly = encoding != copy_encoding::plain;
+    const mistake saved = encoding == copy_encoding::bom ? mistake::bom : mistake::utf_16;
     if (checked.verdict == copy_verdict::same) {
-        r.text = fill(tr("{0}: correct"), {r.shown}) + "\n";
+        if (!saved_badly) {
+            r.text = fill(tr("{0}: correct"), {r.shown}) + "\n";
+            return r;
+        }
+        r.is = copy_report::verdict::wrong;
+        r.text =
+            fill(tr("{0}: wrong: the output is right, but saved as it should not be"), {r.shown}) +
+            "\n" + mistake_line(saved);
+        r.mistakes = {saved};
         return r;
     }
     const first_difference& at = checked.at;
@@ -169,11 +294,15 @@ copy_report report_of(std::string name, std::string shown, const copy_check& che
         r.text += fill(tr("  expected: {0}"), {quoted(at.expected_line, width)}) + "\n";
         r.text += fill(tr("  received: {0}"), {quoted(at.received_line, width)}) + "\n";
     }
+    if (saved_badly) {
+        r.mistakes.push_back(saved);
+        r.text += mistake_line(saved);
+    }
     if (found != nullptr) {
-        r.mistakes = found->mistakes;
-        for (const mistake m : found->mistakes)
-            r.text +=
-                fill(tr("  {0}: {1}"), {std::string(mistake_id(m)), std::string(why(m))}) + "\n";
+        for (const mistake m : found->mistakes) {
+            r.mistakes.push_back(m);
+            r.text += mistake_line(m);
+        }
     }
     return r;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "copy_check.hpp"
+#include "copy_encoding.hpp"
 #include "mistakes.hpp"
 
 namespace etape3 {
@@ -29,12 +30,23 @@ struct copy_report {
     std::string reason;
 };
 
-// The sentence that tells a student what the mistake is and how to mend it.
-std::string_view why(mistake m);
+// The language of a student's program, whose own words tell the mend.
+enum class program_language : unsigned char { c, python };
 
-// The report of a copy held against the expected output, diagnosed when it differs.
+// A program's language by its command: Python for python3 SCRIPT or a
+// SCRIPT.py; C for the rest, the language of the course.
+program_language language_of(const std::vector<std::string>& command);
+
+// The sentence that tells a student what the mistake is and how to mend
+// it, in the words of the program's language.
+std::string_view why(mistake m, program_language language = program_language::c);
+
+// The report of a copy held against the expected output, diagnosed when
+// it differs; a copy saved after a byte-order mark or in UTF-16 is wrong
+// for that, and checked after it.
 copy_report report_of(std::string name, std::string shown, const copy_check& checked,
-                      const diagnosis* found);
+                      const diagnosis* found, copy_encoding encoding = copy_encoding::plain,
+                      program_language language = program_language::c);
 
 // The report of a copy that could not be read, with the message that says why.
 copy_report unreadable(std::string name, std::string shown, const std::string& message);

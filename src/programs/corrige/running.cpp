@@ -1,5 +1,7 @@
 #include "running.hpp"
 
+#include "copy_encoding.hpp"
+
 #include <algorithm>
 #include <bit>
 #include <chrono>
@@ -9,6 +11,7 @@
 #include <string>
 
 #include "child_process.hpp"
+#include "copy_encoding.hpp"
 #include "descriptors.hpp"
 #include "files.hpp"
 #include "input_file.hpp"
@@ -399,9 +402,11 @@ copy_report run_case(const corrige_settings& settings, const run_setup& setup,
     }
     memory_source records_source(
         {reinterpret_cast<const unsigned char*>(input.records.data()), input.records.size()});
-    descriptor_source received(output);
+    descriptor_source written(output);
+    decoding_source received(written);
     const copy_check checked = check_copy(records_source, settings.k, received);
     platform::close_descriptor(output);
+    const program_language language = language_of(settings.program);
     const bool ended_well = got.end == platform::child_end::exited && got.status == 0;
     // Why a run that did not end well did not: stopped idle, or ended by an
     // input() that found nothing to read, it waited for input; stopped busy,
@@ -411,12 +416,16 @@ copy_report run_case(const corrige_settings& settings, const run_setup& setup,
     // gets even of a loaded machine.
     const bool idle = stopped && got.cpu_ms * 20 < std::uint64_t{settings.limits.seconds} * 1000;
     const bool no_input = !error_lines.empty() && error_lines.back().starts_with("EOFError");
-    const auto mistake_line = [](mistake m) {
-        return fill(tr("  {0}: {1}"), {std::string(mistake_id(m)), std::string(why(m))}) + "\n";
+    // Python reads a file opened as text as UTF-8, which the records are not.
+    const bool read_as_text =
+        !error_lines.empty() && error_lines.back().starts_with("UnicodeDecodeError");
+    const auto mistake_line = [&](mistake m) {
+        return fill(tr("  {0}: {1}"), {std::string(mistake_id(m)), std::string(why(m, language))}) +
+               "\n";
     };
     copy_report r;
     if (checked.verdict == copy_verdict::same) {
-        r = report_of(name, shown, checked, nullptr);
+        r = report_of(name, shown, checked, nullptr, received.encoding(), language);
         if (!ended_well) {
             r.text = fill(tr("{0}: wrong: its output is right, but {1}"),
                           {shown, end_words(got, settings)}) +
@@ -434,11 +443,18 @@ copy_report run_case(const corrige_settings& settings, const run_setup& setup,
         // The mistake that explains all of it, alone.
         if (idle || no_input) {
             found.mistakes = {mistake::waits_for_input};
+        } else if (read_as_text) {
+            found.mistakes = {mistake::text_mode_input};
         } else if (stopped && (checked.verdict == copy_verdict::shorter ||
                                found.mistakes == std::vector<mistake>{mistake::truncated})) {
             found.mistakes = {mistake::too_slow};
         }
-        r = report_of(name, shown, checked, &found);
+        // Python's integers, which never wrap, give what reducing the record
+        // first gives: in Python, that is what it is.
+        if (language == program_language::python)
+            std::replace(found.mistakes.begin(), found.mistakes.end(), mistake::base_reduced_first,
+                         mistake::no_64_bit_wrap);
+        r = report_of(name, shown, checked, &found, received.encoding(), language);
         if (!ended_well) {
             r.text += "  " + fill(tr("and {0}."), {end_words(got, settings)}) + "\n" +
                       error_lines_text(error_lines);
