@@ -130,6 +130,59 @@ TEST(corrige, checks_no_copy_against_an_exercise_it_cannot_read) {
     EXPECT_TRUE(r.err.starts_with("corrige: .: ")) << r.err;
 }
 
+// Copies as editors and shells save them: after a byte-order mark, or in
+// UTF-16 as PowerShell 5's > writes them, its line ends CR LF. Each is named,
+// and the copy checked after it, for the mistakes beneath it too.
+std::string utf16_of(const std::string& bytes, bool big_endian, bool mark, bool crlf) {
+    std::string out = mark ? (big_endian ? "\xFE\xFF" : "\xFF\xFE") : "";
+    const auto unit = [&](unsigned char c) {
+        out += big_endian ? std::string{'\0', static_cast<char>(c)}
+                          : std::string{static_cast<char>(c), '\0'};
+    };
+    for (const char c : bytes) {
+        if (c == '\n' && crlf) unit('\r');
+        unit(static_cast<unsigned char>(c));
+    }
+    return out;
+}
+
+TEST(corrige, names_a_copy_saved_after_a_mark_or_in_utf16_and_checks_the_rest) {
+    scratch_directory dir;
+    put_exercise(dir);
+    ASSERT_EQ(dir.run("etape3", "", {}, "right.txt").status, 0);
+    const std::string right = read_file(dir.work() / "right.txt");
+    std::string crlf;
+    for (const char c : right)
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    // Each byte of the output a character, as a console's code page reads
+    // it: those from 128 on come back as two bytes of UTF-8.
+    const struct {
+        const char* name;
+        std::string copy;
+        const char* mistakes;
+    } copies[] = {
+        {"mark.txt", "\xEF\xBB\xBF" + right, "bom"},
+        {"mark-crlf.txt", "\xEF\xBB\xBF" + crlf, "bom crlf"},
+        {"powershell.txt", utf16_of(right, false, true, true), "utf-16 crlf byte-as-utf8"},
+        {"unmarked.txt", utf16_of(right, false, false, false), "utf-16 byte-as-utf8"},
+        {"big-endian.txt", utf16_of(right, true, true, false), "utf-16 byte-as-utf8"},
+    };
+    std::string names;
+    for (const auto& c : copies) {
+        write_file(dir.work() / c.name, c.copy);
+        names += std::string(" ") + c.name;
+    }
+    const auto r = dir.run("corrige", "--csv notes.csv" + names);
+    EXPECT_EQ(r.status, 1);
+    const auto rows = mistakes_by_copy(read_file(dir.work() / "notes.csv"));
+    for (const auto& c : copies)
+        EXPECT_EQ(rows.at(c.name), c.mistakes) << c.name << "\n" << r.out;
+    EXPECT_NE(r.out.find("mark.txt: wrong: the output is right, but saved as it should not be\n"
+                         "  bom: "),
+              std::string::npos)
+        << r.out;
+}
+
 // A copy handed in as a folder is the one file in it; a folder of several
 // is named with them, and counted wrong.
 TEST(corrige, checks_the_one_file_of_a_copy_given_as_a_folder) {
@@ -192,6 +245,13 @@ const student_case students[] = {
     {"exchanging_n_and_d", "wrong_key", "wrong-key", "", ""},
     {"a_heading_first", "extra_output", "extra-output", "", ""},
     {"stopping_after_5_records", "truncated", "truncated", "", ""},
+    {"resultat_starting_at_the_record", "result_at_base", "result-starts-at-base", "", ""},
+    {"each_byte_before_its_trace", "byte_before_trace", "byte-before-trace", "", ""},
+    {"the_bytes_alone", "no_trace", "no-trace", "", ""},
+    {"a_loop_of_64_steps", "loop_past_end", "loop-runs-past-end", "", ""},
+    {"looping_while_not_feof", "last_record_twice", "last-record-twice", "", ""},
+    {"a_line_to_debug_before_each_record", "debug_line", "extra-output", "", ""},
+    {"a_prompt_before_the_output", "prompt_first", "extra-output", "", ""},
     {"cr_lf_and_squaring_first", "crlf_square_first", "square-first crlf", "", ""},
     {"big_endian_and_a_line_feed_after_each_byte", "big_endian_newline_after_byte",
      "newline-after-byte big-endian", "", ""},

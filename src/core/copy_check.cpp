@@ -227,7 +227,11 @@ copy_check check_copy(byte_source& input, const key& k, byte_source& copy) {
     std::uint64_t offset = 0, line = 1;
     std::string before;  // the line's text before the record: the last record's byte
     std::int64_t ciphertext = 0;
+    std::uint64_t last_line = 1;  // where the last record's output starts
+    std::int64_t last = 0;
     while (in.next(ciphertext)) {
+        last_line = line;
+        last = ciphertext;
         const std::string_view text = expected.of(ciphertext);
         ++result.records;
         const std::size_t same = received.match(text.data(), text.size());
@@ -235,6 +239,7 @@ copy_check check_copy(byte_source& input, const key& k, byte_source& copy) {
             first_difference& at = result.at;
             difference_window& after = result.after;
             after.copy.assign(text.substr(0, same));
+            after.differs_at = same;
             after.copy_complete = received.take(after.copy, window_max);
             after.input_complete = in.window(after.input, window_max);
             after.first_line = line;
@@ -290,14 +295,28 @@ copy_check check_copy(byte_source& input, const key& k, byte_source& copy) {
         at.step = 0;
         at.field = line_field::extra;
         at.expected_line = before;
-        result.after.copy_complete = received.take(result.after.copy, window_max);
-        result.after.input_complete = true;
-        result.after.first_line = line;
+        std::string extra;
+        const bool copy_complete = received.take(extra, window_max);
+        at.received_line = before;
+        append_shown(at.received_line, first_line(extra));
+        // The window starts at the last record, as a copy that decrypts it
+        // twice shows.
+        difference_window& after = result.after;
+        after.first_line = line;
+        if (result.records > 0) {
+            after.copy = expected.of(last);
+            after.input.resize(record_size);
+            write_record(reinterpret_cast<unsigned char*>(after.input.data()), last);
+            after.first_line = last_line;
+        }
+        after.differs_at = after.copy.size();
+        after.copy += extra;
+        after.copy_complete = copy_complete && after.copy.size() <= window_max;
+        if (after.copy.size() > window_max) after.copy.resize(window_max);
+        after.input_complete = true;
         result.from_start.copy_complete =
             received.at_end() && result.from_start.copy.size() < window_max;
         result.from_start.input_complete = result.from_start.input.size() < window_max;
-        at.received_line = before;
-        append_shown(at.received_line, first_line(result.after.copy));
     }
     result.copy_error = received.error();
     return result;

@@ -41,6 +41,7 @@ struct difference_window {
     std::string input;
     bool input_complete = false;   // the input ends within it
     std::uint64_t first_line = 1;  // the line where the window starts
+    std::size_t differs_at = 0;    // where the copy's own bytes start in it
 };
 
 struct copy_check {

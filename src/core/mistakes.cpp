@@ -404,9 +404,9 @@ std::vector<std::int64_t> read_records(reading how, std::string_view input, bool
                                     : static_cast<std::int64_t>(value));
     }
     // A loop on !feof(f) reads once more after the last record, and finds
-    // the record it had.
-    if (how == reading::last_twice && complete && !records.empty())
-        records.push_back(records.back());
+    // the record it had; in a file of none, the 0 it was given at first.
+    if (how == reading::last_twice && complete)
+        records.push_back(records.empty() ? 0 : records.back());
     return records;
 }
 

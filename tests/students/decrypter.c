@@ -32,8 +32,12 @@ static void ecrire(const char* texte) {
     }
 }
 
+/* Set while a computation must write nothing. */
+static int muet = 0;
+
 static void trace(entier a, entier b, entier c) {
     char ligne[128];
+    if (muet) return;
 #if defined(LINE_FORMAT)
     snprintf(ligne, sizeof ligne, "d=" FORMAT " nb=" FORMAT " r=" FORMAT "\n", a, b, c);
 #else
@@ -44,7 +48,11 @@ static void trace(entier a, entier b, entier c) {
 }
 
 static entier calculmodulo(entier nb, entier d, entier n) {
+#ifdef RESULT_AT_BASE
+    entier resultat = nb;
+#else
     entier resultat = 1;
+#endif
 #ifdef BASE_REDUCED_FIRST
     nb = nb % n;
 #endif
@@ -60,6 +68,8 @@ static entier calculmodulo(entier nb, entier d, entier n) {
 #endif
 #ifdef LOOP_ENDS_EARLY
     while (d > 1) {
+#elif defined(LOOP_PAST_END)
+    for (int pas = 0; pas < 64; pas++) { /* as many as a long long has bits */
 #else
     while (d > 0) {
 #endif
@@ -158,14 +168,38 @@ int main(int argc, char** argv) {
 #ifdef EXTRA_OUTPUT
     ecrire("Déchiffrement de Etape4.bin\n");
 #endif
-    long long c;
+#ifdef PROMPT_FIRST
+    ecrire("Nom du fichier : ");
+#endif
+#ifdef NO_TRACE
+    muet = 1;
+#endif
+    long long c = 0;
     int lus = 0;
+#ifdef LAST_RECORD_TWICE
+    while (!feof(f)) {
+        lire(f, &c);
+#else
     while (lire(f, &c)) {
+#endif
+#ifdef DEBUG_LINE
+        char numero[64];
+        snprintf(numero, sizeof numero, "Enregistrement %d\n", ++lus);
+        ecrire(numero);
+#endif
 #ifdef TRUNCATED
         if (++lus > 5) break; /* a limit of its own */
 #endif
 #ifdef WRONG_KEY
         long long m = calculmodulo(c, n, d);
+#elif defined(BYTE_BEFORE_TRACE)
+        /* The byte first, and its trace from a second computation. */
+        muet = 1;
+        long long m = calculmodulo(c, d, n);
+        muet = 0;
+        putchar((char)m);
+        calculmodulo(c, d, n);
+        continue;
 #else
         long long m = calculmodulo(c, d, n);
 #endif

@@ -289,7 +289,11 @@ copy_report report_of(std::string name, std::string shown, const copy_check& che
         // Nothing more was expected: what came after is shown whole, its
         // line ends too, which a line of its own would hide ('').
         r.text += fill(tr("  expected: {0}"), {std::string(tr("(the end of the output)"))}) + "\n";
-        r.text += fill(tr("  received: {0}"), {quoted(checked.after.copy, width)}) + "\n";
+        r.text +=
+            fill(tr("  received: {0}"),
+                 {quoted(std::string_view(checked.after.copy).substr(checked.after.differs_at),
+                         width)}) +
+            "\n";
     } else {
         r.text += fill(tr("  expected: {0}"), {quoted(at.expected_line, width)}) + "\n";
         r.text += fill(tr("  received: {0}"), {quoted(at.received_line, width)}) + "\n";
