@@ -313,14 +313,23 @@ INSTANTIATE_TEST_SUITE_P(students, corrige_student, testing::ValuesIn(students),
 #ifndef _WIN32  // Debian's Python, on Linux
 struct python_case {
     const char* name;
-    const char* how;       // the argument of students/decrypter.py
+    const char* how;       // the arguments of students/decrypter.py
     const char* mistakes;  // on the exercise and every byte from 0 to 255
+    // What it shows on the battery's case whose name holds `battery`, and
+    // whether that case needs --strict.
+    const char* battery = "";
+    const char* on_battery = "";
+    bool strict = false;
 };
 
 const python_case python_students[] = {
     {"writing_to_the_binary_stream", "bytes", ""},
     {"writing_chr_to_the_text_stream", "chr", "byte-as-utf8"},
     {"printing_chr", "print", "newline-after-byte byte-as-utf8"},
+    // Its CR bytes read as LF: the exercise has none, every byte's records have.
+    {"reading_text_of_a_byte_a_character", "bytes latin-1", "", "255", "text-mode-input"},
+    {"reading_text_in_utf8", "bytes text", "text-mode-input"},
+    {"computing_with_integers_that_never_wrap", "bytes", "", "negative", "no-64-bit-wrap", true},
 };
 
 class corrige_python : public testing::TestWithParam<python_case> {};
@@ -334,16 +343,28 @@ TEST_P(corrige_python, program_run_is_diagnosed) {
     // The script named from the current folder, as a teacher names it: the
     // program runs in a folder of its own, which must find it all the same.
     fs::copy_file(ETAPE3_STUDENTS_DIR "/decrypter.py", dir.work() / "decrypter.py");
-    const auto r = dir.run_with_timeout(
-        "corrige", "--csv runs.csv " + corrige_run + " /usr/bin/python3 decrypter.py " + c.how);
+    const auto r = dir.run_with_timeout("corrige", std::string("--csv runs.csv ") +
+                                                       (c.strict ? "--strict " : "") + corrige_run +
+                                                       " /usr/bin/python3 decrypter.py " + c.how);
     const auto rows = mistakes_by_copy(read_file(dir.work() / "runs.csv"));
-    ASSERT_EQ(rows.size(), 5u) << r.out << r.err;
+    ASSERT_EQ(rows.size(), c.strict ? 6u : 5u) << r.out << r.err;
+    bool wrong = false;
     for (const auto& [run, ids] : rows) {
-        if (run.find("exercise") != std::string::npos || run.find("255") != std::string::npos) {
+        wrong = wrong || !ids.empty();
+        if (*c.battery != '\0' && run.find(c.battery) != std::string::npos) {
+            EXPECT_EQ(ids, c.on_battery) << run << "\n" << r.out;
+        } else if (run.find("exercise") != std::string::npos ||
+                   run.find("255") != std::string::npos) {
             EXPECT_EQ(ids, c.mistakes) << run << "\n" << r.out;
+        } else if (!ids.empty()) {
+            EXPECT_TRUE(ids == c.mistakes || ids == c.on_battery) << run << ": " << ids << "\n"
+                                                                  << r.out;
         }
     }
-    EXPECT_EQ(r.status, *c.mistakes == '\0' ? 0 : 1) << r.out << r.err;
+    EXPECT_EQ(r.status, wrong ? 1 : 0) << r.out << r.err;
+    // The mend in Python's words, never in C's.
+    for (const char* c_word : {"putchar", "fopen", "printf", "_setmode"})
+        EXPECT_EQ(r.out.find(c_word), std::string::npos) << c_word << "\n" << r.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(python, corrige_python, testing::ValuesIn(python_students), case_name);

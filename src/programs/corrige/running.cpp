@@ -449,6 +449,10 @@ copy_report run_case(const corrige_settings& settings, const run_setup& setup,
                                found.mistakes == std::vector<mistake>{mistake::truncated})) {
             found.mistakes = {mistake::too_slow};
         }
+        // A run that crashed or failed says why it stopped early: cut short
+        // is no mistake beside the one that made it fail.
+        if (!ended_well && found.mistakes.size() > 1)
+            std::erase(found.mistakes, mistake::truncated);
         // Python's integers, which never wrap, give what reducing the record
         // first gives: in Python, that is what it is.
         if (language == program_language::python)
