@@ -148,12 +148,14 @@ Options:
 Settings file: etape3.conf in the current directory, read when it exists,
 as etape3 reads it: n and d, and e when it is there.
 
-The mistakes, by the names that the CSV file gives them: square-first,
-values-before-step, left-to-right, loop-ends-early, no-reduction,
-int32-products, base-reduced-first, line-format, crlf, newline-after-byte,
-byte-as-number, byte-as-utf8, big-endian, short-records, text-mode-input,
-wrong-key, extra-output, waits-for-input, too-slow, does-not-compile,
-truncated, unknown.
+The mistakes, by the names that the CSV file gives them: bom, utf-16,
+square-first, values-before-step, result-starts-at-base, left-to-right,
+loop-ends-early, loop-runs-past-end, no-reduction, int32-products,
+no-64-bit-wrap, base-reduced-first, line-format, byte-before-trace,
+no-trace, crlf, newline-after-byte, byte-as-number, byte-as-utf8,
+big-endian, short-records, text-mode-input, last-record-twice, wrong-key,
+extra-output, waits-for-input, too-slow, does-not-compile, truncated,
+unknown.
 
 Exit status:
   0  every copy, or every run, is correct
