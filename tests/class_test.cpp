@@ -154,6 +154,9 @@ const refusal_case refusals[] = {
     // Names that look the same on a screen.
     {"names_apart_by_a_zero_width_space", "Zo\xC3\xA9\nZo\xE2\x80\x8B\xC3\xA9\nLi\n",
      "--class 3 --names noms.txt"},
+    // Noé as macOS writes it, Noe and U+0301, and as everyone else does.
+    {"one_name_decomposed_and_composed", "No\xC3\xA9\nNoe\xCC\x81\nLi\n",
+     "--class 3 --names noms.txt"},
     {"names_apart_by_a_soft_hyphen", "Jeanne\nJean\xC2\xADne\nLi\n", "--class 3 --names noms.txt"},
     {"names_apart_by_case_beyond_ascii", "\xC3\x89lodie\n\xC3\xA9lodie\nLi\n",
      "--class 3 --names noms.txt"},
@@ -382,6 +385,34 @@ TEST(corrige_class, names_the_students_without_a_copy_and_the_copies_of_no_stude
     EXPECT_NE(got.out.find("inconnu.txt: no student of the class has this name"), std::string::npos)
         << got.out;
     EXPECT_NE(got.out.find("No copy from 01, 02, 03.\n"), std::string::npos) << got.out;
+}
+
+// A copy's name matches its student's as Unicode has it, whichever form
+// it is in; one that matches no student is told the names it may be a
+// slip for, when there are some.
+TEST(corrige_class, matches_names_as_unicode_has_them_and_suggests_the_closest) {
+    scratch_directory dir;
+    write_file(dir.work() / "texte", text);
+    write_file(dir.work() / "noms.txt", "No\xC3\xA9\nLucas\nL\xC3\xA9na\n");
+    ASSERT_EQ(dir.run("cle", "--class 3 --names noms.txt -o classe texte").status, 0);
+    testing_support::scratch_directory run;
+    fs::copy_file(dir.work() / "classe" / "No\xC3\xA9" / "Etape4.bin", run.work() / "Etape4.bin");
+    fs::copy_file(dir.work() / "classe" / "No\xC3\xA9" / "etape3.conf", run.work() / "etape3.conf");
+    const std::string right = run.run("etape3", "").out;
+    write_file(dir.work() / "Noe\xCC\x81.txt", right);  // as macOS names it
+    for (const char* name : {"noe.txt", "Lucs.txt", "Lena.txt", "Zorro.txt"})
+        write_file(dir.work() / name, right);
+    const auto got = dir.run("corrige",
+                             "--class classe Noe\xCC\x81.txt noe.txt Lucs.txt "
+                             "Lena.txt Zorro.txt");
+    EXPECT_EQ(got.status, 1);
+    for (const char* said :
+         {"No\xC3\xA9 (Noe\xCC\x81.txt): correct\n",
+          "noe.txt: no student of the class has this name; is it No\xC3\xA9?\n",
+          "Lucs.txt: no student of the class has this name; is it Lucas?\n",
+          "Lena.txt: no student of the class has this name; is it L\xC3\xA9na?\n",
+          "Zorro.txt: no student of the class has this name: name a copy after its student"})
+        EXPECT_NE(got.out.find(said), std::string::npos) << said << "\n" << got.out;
 }
 
 #ifdef ETAPE3_STUDENTS

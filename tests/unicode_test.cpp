@@ -69,3 +69,31 @@ TEST(name_as_seen, folds_case_and_leaves_out_what_shows_nothing) {
 }
 
 }  // namespace
+
+// Unicode's canonical decomposition, whole (ǖ is u, its diaeresis, then its
+// macron), marks in canonical order, and Hangul syllables by their formula.
+TEST(canonical_decomposition, decomposes_whole_and_orders_the_marks) {
+    const struct {
+        const char* text;
+        const char* decomposed;
+    } cases[] = {
+        {"No\xC3\xA9", "Noe\xCC\x81"},
+        {"Noe\xCC\x81", "Noe\xCC\x81"},
+        {"\xC7\x96", "u\xCC\x88\xCC\x84"},
+        {"a\xCC\x81\xCC\xA3", "a\xCC\xA3\xCC\x81"},  // dot below (220) before acute (230)
+        {"\xED\x95\x9C", "\xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB"},  // 한
+        {"\xEF\xAC\x81", "\xEF\xAC\x81"},                          // ﬁ: compatibility only, kept
+        {"\xFF\xFE", "\xFF\xFE"},                                  // not UTF-8: as it is
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(etape3::canonical_decomposition(c.text), c.decomposed) << c.text;
+}
+
+TEST(names_close_to, finds_the_nearest_names_past_case_and_accents) {
+    const std::vector<std::string> names = {"No\xC3\xA9", "Lucas", "L\xC3\xA9na", "Lina"};
+    EXPECT_EQ(etape3::names_close_to("noe", names), std::vector<std::size_t>{0});
+    EXPECT_EQ(etape3::names_close_to("Lucs", names), std::vector<std::size_t>{1});
+    EXPECT_EQ(etape3::names_close_to("Lena", names), std::vector<std::size_t>{2});
+    EXPECT_EQ(etape3::names_close_to("Lnna", names), (std::vector<std::size_t>{2, 3}));
+    EXPECT_EQ(etape3::names_close_to("Zorro", names), std::vector<std::size_t>{});
+}

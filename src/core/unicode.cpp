@@ -1,5 +1,10 @@
 #include "unicode.hpp"
 
+#include <algorithm>
+#include <iterator>
+
+#include "canonical_decompositions.hpp"
+
 namespace etape3 {
 
 namespace {
@@ -168,15 +173,138 @@ char32_t small_letter(char32_t c) {
 
 }  // namespace
 
+namespace {
+
+unsigned char combining_class(char32_t c) {
+    const auto& table = detail::combining_classes;
+    const auto* found = std::upper_bound(
+        std::begin(table), std::end(table), c,
+        [](char32_t v, const detail::combining_class_range& r) { return v < r.first; });
+    if (found == std::begin(table)) return 0;
+    --found;
+    return c <= found->last ? found->value : 0;
+}
+
+void decompose(char32_t c, std::u32string& out) {
+    // Hangul syllables by Unicode's arithmetic: a leading consonant, a
+    // vowel, and a trailing consonant or none.
+    constexpr char32_t first = 0xAC00, l_base = 0x1100, v_base = 0x1161, t_base = 0x11A7;
+    constexpr char32_t t_count = 28, n_count = 21 * t_count;
+    if (c >= first && c < first + 19 * n_count) {
+        const char32_t index = c - first;
+        out += l_base + index / n_count;
+        out += v_base + index % n_count / t_count;
+        if (index % t_count != 0) out += t_base + index % t_count;
+        return;
+    }
+    const auto& table = detail::canonical_decompositions;
+    const auto* found = std::lower_bound(
+        std::begin(table), std::end(table), c,
+        [](const detail::canonical_decomposition& d, char32_t v) { return d.code_point < v; });
+    if (found == std::end(table) || found->code_point != c) {
+        out += c;
+        return;
+    }
+    for (const char32_t part : found->parts)
+        if (part != 0) out += part;
+}
+
+}  // namespace
+
+std::string canonical_decomposition(std::string_view text) {
+    std::u32string points;
+    for (std::string_view rest = text; !rest.empty();) {
+        const auto c = decode_utf8(rest);
+        if (!c) return std::string(text);
+        rest.remove_prefix(c->size);
+        decompose(c->value, points);
+    }
+    // Marks in the order of their classes, within each run of marks; a
+    // stable sort, since marks of one class keep their order.
+    for (std::size_t start = 0; start < points.size();) {
+        if (combining_class(points[start]) == 0) {
+            ++start;
+            continue;
+        }
+        std::size_t end = start;
+        while (end < points.size() && combining_class(points[end]) != 0)
+            ++end;
+        std::stable_sort(
+            points.begin() + static_cast<std::ptrdiff_t>(start),
+            points.begin() + static_cast<std::ptrdiff_t>(end),
+            [](char32_t a, char32_t b) { return combining_class(a) < combining_class(b); });
+        start = end;
+    }
+    std::string out;
+    for (const char32_t c : points)
+        append_utf8(out, c);
+    return out;
+}
+
 std::string name_as_seen(std::string_view name) {
     std::string seen;
-    for (std::string_view rest = name; !rest.empty();) {
+    const std::string decomposed = canonical_decomposition(name);
+    for (std::string_view rest = decomposed; !rest.empty();) {
         const auto c = decode_utf8(rest);
         if (!c) return std::string(name);
         rest.remove_prefix(c->size);
         if (!shows_nothing(c->value)) append_utf8(seen, small_letter(c->value));
     }
     return seen;
+}
+
+namespace {
+
+// A name's letters as a person reads them past their accents: seen, then
+// without its marks.
+std::u32string letters_of(std::string_view name) {
+    std::u32string letters;
+    const std::string seen = name_as_seen(name);
+    for (std::string_view rest = seen; !rest.empty();) {
+        const auto c = decode_utf8(rest);
+        if (!c) {
+            rest.remove_prefix(1);
+            continue;
+        }
+        rest.remove_prefix(c->size);
+        if (combining_class(c->value) == 0) letters += c->value;
+    }
+    return letters;
+}
+
+// Letters to add, take away or change to make one of a and b the other.
+std::size_t edit_distance(const std::u32string& a, const std::u32string& b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j)
+        row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+}  // namespace
+
+std::vector<std::size_t> names_close_to(std::string_view name,
+                                        const std::vector<std::string>& names) {
+    const std::u32string wanted = letters_of(name);
+    const std::size_t within = std::max<std::size_t>(1, wanted.size() / 3);
+    std::vector<std::size_t> nearest;
+    std::size_t best = within + 1;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::size_t distance = edit_distance(wanted, letters_of(names[i]));
+        if (distance > best) continue;
+        if (distance < best) nearest.clear();
+        best = distance;
+        nearest.push_back(i);
+    }
+    return nearest;
 }
 
 }  // namespace etape3

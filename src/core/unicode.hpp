@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace etape3 {
 
@@ -45,11 +46,25 @@ std::optional<std::u16string> utf8_to_utf16(std::string_view text);
 // endian when the zeros come second. Other bytes are given back as they are.
 std::optional<std::string> text_as_utf8(std::string_view bytes);
 
+// The text in Unicode's canonical decomposition, its marks in canonical
+// order (NFD): "é" as "e" and U+0301. Two texts are the same to Unicode,
+// the same in NFC, when these are equal: a name that macOS wrote in NFD is
+// the one written elsewhere in NFC. Text that is not UTF-8 is given back
+// as it is.
+std::string canonical_decomposition(std::string_view text);
+
 // What a name looks like to a person, for telling apart names that only
-// look the same: its letters in lower case (ASCII, Latin, Greek and
+// look the same: its canonical decomposition, its letters in lower case (ASCII, Latin, Greek and
 // Cyrillic), with the characters that show nothing (zero-width spaces and
 // joiners, soft hyphens, marks of direction, variation selectors) left out.
 // Text that is not UTF-8 is given back as it is.
 std::string name_as_seen(std::string_view name);
+
+// The names among `names` that `name` may be a slip for: those nearest to
+// it, letter for letter, once case and accents are set aside (noe for
+// Noé, Lucs for Lucas), and no further than a letter in three; their
+// places in `names`, in order.
+std::vector<std::size_t> names_close_to(std::string_view name,
+                                        const std::vector<std::string>& names);
 
 }  // namespace etape3

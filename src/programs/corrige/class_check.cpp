@@ -14,6 +14,7 @@
 #include "messages.hpp"
 #include "option.hpp"
 #include "running.hpp"
+#include "unicode.hpp"
 
 namespace etape3 {
 
@@ -47,9 +48,11 @@ std::pair<std::string, std::string> last_parts(const std::string& path) {
 const class_student* student_of(const std::vector<class_student>& students,
                                 const std::string& path) {
     const auto [last, folder] = last_parts(path);
+    // The same name to Unicode: macOS writes Noé decomposed, as Noe and an accent.
     const auto named = [&](const std::string& name) -> const class_student* {
+        const std::string wanted = canonical_decomposition(name);
         for (const class_student& s : students)
-            if (s.name == name) return &s;
+            if (canonical_decomposition(s.name) == wanted) return &s;
         return nullptr;
     };
     if (const class_student* s = named(last)) return s;
@@ -57,6 +60,27 @@ const class_student* student_of(const std::vector<class_student>& students,
     if (const class_student* s = named(last.substr(0, dot == 0 ? std::string::npos : dot)))
         return s;
     return named(folder);
+}
+
+// Why no student has the name of this copy or program: the students its
+// name may be a slip for, or how to name it.
+std::string no_such_student(const std::vector<class_student>& students, const std::string& path,
+                            const std::string& shown, std::string_view how_to_name) {
+    const auto [last, folder] = last_parts(path);
+    const auto dot = last.rfind('.');
+    std::vector<std::string> names;
+    for (const class_student& s : students)
+        names.push_back(s.name);
+    std::vector<std::size_t> close =
+        names_close_to(last.substr(0, dot == 0 ? last.npos : dot), names);
+    if (close.empty() && !folder.empty()) close = names_close_to(folder, names);
+    if (close.empty()) return fill(how_to_name, {shown});
+    std::string which;
+    for (std::size_t i = 0; i < close.size(); ++i) {
+        if (i > 0) which += i + 1 == close.size() ? std::string(tr(" or ")) : ", ";
+        which += shown_name(names[close[i]]);
+    }
+    return fill(tr("{0}: no student of the class has this name; is it {1}?"), {shown, which});
 }
 
 corrige_settings settings_for(const corrige_settings& settings, const class_student& s) {
@@ -86,12 +110,11 @@ copy_report check_copy_of(const corrige_settings& settings,
                           const std::vector<class_student>& students, const std::string& copy) {
     const class_student* s = student_of(students, copy);
     if (s == nullptr) {
-        copy_report r = unreadable(
+        return unreadable(
             copy, shown_input(copy),
-            fill(tr("{0}: no student of the class has this name: name a copy after its student, "
-                    "as 07.txt or 07/sortie.txt"),
-                 {shown_input(copy)}));
-        return r;
+            no_such_student(students, copy, shown_input(copy),
+                            tr("{0}: no student of the class has this name: name a copy after "
+                               "its student, as 07.txt or 07/sortie.txt")));
     }
     const std::string shown = fill(tr("{0} ({1})"), {shown_name(s->name), shown_input(copy)});
     copy_report r = check_one(settings_for(settings, *s), copy, shown, true);
@@ -183,9 +206,9 @@ program_block run_program_of(const corrige_settings& settings,
     if (s == nullptr) {
         return alone(unreadable(
             path, shown_name(path),
-            fill(tr("{0}: no student of the class has this name: name a program after its "
-                    "student, as 07 or 07.py"),
-                 {shown_name(path)})));
+            no_such_student(students, path, shown_name(path),
+                            tr("{0}: no student of the class has this name: name a program "
+                               "after its student, as 07 or 07.py"))));
     }
     const bool source = name.ends_with(".c");
     // Said once, rather than as the exit status 126 of every run.
