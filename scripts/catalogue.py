@@ -40,6 +40,7 @@ def extracted():
         subprocess.run(
             ["xgettext", "--language=C++", "--from-code=UTF-8", "--keyword=tr",
              "--keyword=translatable", "--keyword=tr_plural:1,2",
+             "--keyword=tr_plural_in:1c,2,3",
              "--add-comments=TRANSLATORS:", "--sort-output",
              "--add-location=file", "--package-name=etape3",
              "--copyright-holder=the etape3 developers", "--msgid-bugs-address=", "-o",
@@ -88,12 +89,12 @@ def plurals(path):
 
 def entries_with_plurals(path):
     """(msgid, (msgstr,) or (msgstr[0], msgstr[1]), fuzzy) for every live entry."""
-    found, current, field, fuzzy = [], None, None, False
+    found, current, field, fuzzy, context = [], None, None, False, None
 
     def finish():
         if current is not None and current["msgid"] != "":
             forms = current.get("forms")
-            found.append((current["msgid"],
+            found.append((current["prefix"] + current["msgid"],
                           tuple(forms[i] for i in sorted(forms)) if forms else (current["msgstr"],),
                           current["fuzzy"]))
 
@@ -102,10 +103,19 @@ def entries_with_plurals(path):
             line = line.rstrip("\n")
             if line.startswith("#,") and "fuzzy" in line:
                 fuzzy = True
-            elif line.startswith("msgid "):
+            elif line.startswith("msgctxt "):
                 finish()
-                current = {"msgid": unquote(line[7:-1]), "msgstr": "", "fuzzy": fuzzy}
-                field, fuzzy = "msgid", False
+                current = None
+                context = unquote(line[9:-1])
+            elif line.startswith("msgid "):
+                if current is not None:
+                    finish()
+                # A text with a context is keyed as gettext keys it: the
+                # context, the byte 4, then the text.
+                prefix = context + "\x04" if context is not None else ""
+                current = {"msgid": unquote(line[7:-1]), "prefix": prefix, "msgstr": "",
+                           "fuzzy": fuzzy}
+                field, fuzzy, context = "msgid", False, None
             elif line.startswith("msgid_plural "):
                 current["msgid_plural"] = unquote(line[14:-1])
                 field = "msgid_plural"

@@ -435,6 +435,18 @@ TEST(corrige_class, runs_each_students_program_on_their_own_exercise) {
     EXPECT_TRUE(got.out.starts_with("01: correct, 5 of 5 inputs\n")) << got.out;
     EXPECT_NE(got.out.find("\n1 correct, 1 wrong out of 2 students\n"), std::string::npos)
         << got.out;
+    {
+        // In French, words that agree with students, not with copies.
+        const testing_support::scoped_environment french(
+            std::vector<std::pair<std::string, std::string>>{{"LC_ALL", ""},
+                                                             {"LANG", "fr_FR.UTF-8"}});
+        const auto in_french =
+            dir.run_with_timeout("corrige", "--class classe --with-settings " +
+                                                testing_support::corrige_run + " programmes");
+        EXPECT_NE(in_french.out.find("\n1 juste, 1 faux sur 2 \xC3\xA9l\xC3\xA8ves\n"),
+                  std::string::npos)
+            << in_french.out;
+    }
     // A row a run, and one for the student who handed in nothing.
     const auto rows = lines_of(read_file(dir.work() / "notes.csv"));
     ASSERT_EQ(rows.size(), 7u);

@@ -1,6 +1,7 @@
 #include "translation.hpp"
 
 #include <algorithm>
+#include <string>
 
 namespace etape3 {
 
@@ -31,6 +32,18 @@ std::string_view tr(std::string_view english) {
 std::string_view tr_plural(std::string_view singular, std::string_view plural,
                            std::uint64_t count) {
     const translation* found = find(singular);
+    if (found == nullptr || current_rule == nullptr) return count == 1 ? singular : plural;
+    return current_rule(count) == 0 || found->translated_plural.empty() ? found->translated
+                                                                        : found->translated_plural;
+}
+
+std::string_view tr_plural_in(std::string_view context, std::string_view singular,
+                              std::string_view plural, std::uint64_t count) {
+    // A catalogue keys such a text by its context, the byte 4, then the text.
+    std::string key(context);
+    key += '\x04';
+    key += singular;
+    const translation* found = find(key);
     if (found == nullptr || current_rule == nullptr) return count == 1 ? singular : plural;
     return current_rule(count) == 0 || found->translated_plural.empty() ? found->translated
                                                                         : found->translated_plural;

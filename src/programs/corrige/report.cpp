@@ -334,10 +334,13 @@ std::string summary(std::size_t correct, std::size_t wrong, std::size_t all) {
 }
 
 std::string students_summary(std::size_t correct, std::size_t wrong, std::size_t all) {
-    return fill(tr_plural("{0}, {1} out of {2} student", "{0}, {1} out of {2} students", all),
-                {fill(tr_plural("{0} correct", "{0} correct", correct), {std::to_string(correct)}),
-                 fill(tr_plural("{0} wrong", "{0} wrong", wrong), {std::to_string(wrong)}),
-                 std::to_string(all)});
+    // Of students, whose words agree otherwise than those of copies.
+    return fill(
+        tr_plural("{0}, {1} out of {2} student", "{0}, {1} out of {2} students", all),
+        {fill(tr_plural_in("students", "{0} correct", "{0} correct", correct),
+              {std::to_string(correct)}),
+         fill(tr_plural_in("students", "{0} wrong", "{0} wrong", wrong), {std::to_string(wrong)}),
+         std::to_string(all)});
 }
 
 std::string csv_of(const std::vector<copy_report>& reports, bool of_class,
