@@ -396,10 +396,11 @@ TEST(corrige_class, matches_names_as_unicode_has_them_and_suggests_the_closest) 
     write_file(dir.work() / "noms.txt", "No\xC3\xA9\nLucas\nL\xC3\xA9na\n");
     ASSERT_EQ(dir.run("cle", "--class 3 --names noms.txt -o classe texte").status, 0);
     testing_support::scratch_directory run;
-    fs::copy_file(dir.work() / "classe" / "No\xC3\xA9" / "Etape4.bin", run.work() / "Etape4.bin");
-    fs::copy_file(dir.work() / "classe" / "No\xC3\xA9" / "etape3.conf", run.work() / "etape3.conf");
+    const fs::path noe = dir.work() / "classe" / fs::u8path("No\xC3\xA9");
+    fs::copy_file(noe / "Etape4.bin", run.work() / "Etape4.bin");
+    fs::copy_file(noe / "etape3.conf", run.work() / "etape3.conf");
     const std::string right = run.run("etape3", "").out;
-    write_file(dir.work() / "Noe\xCC\x81.txt", right);  // as macOS names it
+    write_file(dir.work() / fs::u8path("Noe\xCC\x81.txt"), right);  // as macOS names it
     for (const char* name : {"noe.txt", "Lucs.txt", "Lena.txt", "Zorro.txt"})
         write_file(dir.work() / name, right);
     const auto got = dir.run("corrige",

@@ -30,7 +30,8 @@ std::string encrypted_records(std::string_view text, std::int64_t n, std::int64_
             write_record(table[m].data(), calculmodulo(std::int64_t{m}, e, n, no_trace));
             made[m] = true;
         }
-        std::copy(table[m].begin(), table[m].end(), records.begin() + i * record_size);
+        std::copy(table[m].begin(), table[m].end(),
+                  records.begin() + static_cast<std::ptrdiff_t>(i * record_size));
     }
     return records;
 }

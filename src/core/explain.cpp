@@ -107,8 +107,9 @@ std::string byte_shower::show_alone(unsigned char byte) {
 explained_record explainer::explain(std::int64_t ciphertext) {
     explained_record r;
     r.number = ++number_;
-    r.title = fill(words_.record, {std::to_string(r.number), std::to_string(ciphertext),
-                                   std::to_string(d_), binary(d_), std::to_string(n_)});
+    r.title = fill(words_.record,
+                   {std::to_string(r.number), std::to_string(ciphertext), std::to_string(d_),
+                    binary(static_cast<std::uint64_t>(d_)), std::to_string(n_)});
     // A ciphertext of the key is below n: its squares and products are then
     // powers of c modulo n. Any other is computed as it is, and wraps.
     const bool of_the_key = ciphertext >= 0 && ciphertext < n_;

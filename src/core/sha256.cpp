@@ -50,7 +50,7 @@ void sha256::compress(const unsigned char* block) {
         a = t1 + t2;
     }
     const std::uint32_t results[8] = {a, b, c, d, e, f, g, h};
-    for (int i = 0; i < 8; ++i)
+    for (std::size_t i = 0; i < 8; ++i)
         state_[i] += results[i];
 }
 
@@ -81,8 +81,8 @@ sha256::digest sha256::finish() {
         block_[used_++] = static_cast<unsigned char>(bits >> (8 * i));
     compress(block_.data());
     digest out;
-    for (int i = 0; i < 8; ++i)
-        for (int j = 0; j < 4; ++j)
+    for (std::size_t i = 0; i < 8; ++i)
+        for (std::size_t j = 0; j < 4; ++j)
             out[4 * i + j] = static_cast<unsigned char>(state_[i] >> (24 - 8 * j));
     return out;
 }

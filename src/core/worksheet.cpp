@@ -108,7 +108,8 @@ std::string worksheet(const worksheet_words& words, std::uint64_t number,
         "</style>\n</head>\n<body>\n";
     out += "<h1>" + escaped(title) + "</h1>\n";
     const std::string key =
-        fill(words.key, {std::to_string(c), std::to_string(d), binary(d), std::to_string(n)});
+        fill(words.key, {std::to_string(c), std::to_string(d),
+                         binary(static_cast<std::uint64_t>(d)), std::to_string(n)});
     out += "<p>" + escaped(key) + "</p>\n";
     out += "<p>" + escaped(words.instructions) + "</p>\n";
     table(out, words, rows, false);

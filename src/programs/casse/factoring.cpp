@@ -51,7 +51,7 @@ std::string explanation(const casse_settings& s, const factoring& f, const found
                            "numbers from 3, {0} divisions in all, up to {1}. {2} "
                            "divides n, and n / {2} = {3} has no divisor up to its "
                            "square root: it is prime.",
-                           f.divisions),
+                           static_cast<std::uint64_t>(f.divisions)),
                  {number(f.divisions), number(f.largest_divisor), number(k.p), number(k.q)}));
     } else {
         out += paragraph(fill(tr_plural("Trial division: n was divided by 2, then by the odd "
@@ -60,7 +60,7 @@ std::string explanation(const casse_settings& s, const factoring& f, const found
                                         "Trial division: n was divided by 2, then by the odd "
                                         "numbers up to {1}, {0} divisions in all, and none "
                                         "divides it.",
-                                        f.divisions),
+                                        static_cast<std::uint64_t>(f.divisions)),
                               {number(f.divisions), number(f.largest_divisor)}));
         out += paragraph(fill(tr_plural("Pollard's rho: the sequence x -> x^2 + 1 mod n comes "
                                         "back on itself modulo p long before it does modulo n, "
@@ -72,7 +72,7 @@ std::string explanation(const casse_settings& s, const factoring& f, const found
                                         "so the gcd of n and the difference of two of its "
                                         "values is p. After {0} steps, gcd = {1}, and n / {1} = "
                                         "{2}.",
-                                        f.rho_steps),
+                                        static_cast<std::uint64_t>(f.rho_steps)),
                               {number(f.rho_steps), number(k.p), number(k.q)}));
     }
     out += '\n';

@@ -88,7 +88,8 @@ std::optional<std::string_view> unfit(std::string_view name) {
     if (name.empty()) return tr("it is empty");
     if (name.size() > name_max) return tr("it is longer than 100 bytes");
     if (!utf8_to_utf16(name)) return tr("it is not UTF-8 text");
-    for (const unsigned char c : name) {
+    for (const char character : name) {
+        const auto c = static_cast<unsigned char>(character);
         if (c < 0x20 || c == 0x7F ||
             std::string_view("/\\:*?\"<>|").find(static_cast<char>(c)) != std::string_view::npos)
             return tr("it holds a character that a file name cannot hold on every system");
