@@ -209,6 +209,7 @@ struct numbers {
     std::int64_t n, d;
     std::optional<std::int64_t> e;
     std::size_t endless_steps;  // for a loop that never ends: more than the copy's lines
+    std::size_t line_max;       // longer than any line of the copy
 };
 
 std::int32_t narrow(std::int64_t v) {
@@ -440,6 +441,12 @@ class variant_output {
                 lines_.push_back(std::move(partial_));
                 partial_ = {};
                 break;
+            }
+            // Bytes alone without a line feed among them make one line of
+            // the whole input: past the copy's longest, it cannot match.
+            if (lines_.empty() && partial_.text.size() > key_.line_max) {
+                lines_.push_back(std::move(partial_));
+                partial_ = {};
             }
         }
         return &lines_[at_++];
@@ -764,7 +771,10 @@ std::optional<mistake> mistake_named(std::string_view id) {
 
 diagnosis diagnose(const diagnosis_input& in) {
     const std::vector<copy_line> copy = lines_of(in.copy);
-    const numbers key{in.n, in.d, in.e, copy.size() + 1};
+    std::size_t longest = 0;
+    for (const copy_line& line : copy)
+        longest = std::max(longest, line.text.size());
+    const numbers key{in.n, in.d, in.e, copy.size() + 1, longest + 1};
     line_matcher matcher;
     std::vector<std::int64_t> records[std::size(readings)];
     for (std::size_t r = 0; r < std::size(readings); ++r)
