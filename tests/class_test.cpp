@@ -519,17 +519,14 @@ TEST(corrige_class, says_once_that_a_program_has_no_permission_to_execute) {
         dir.run_with_timeout("corrige", "--class classe --with-settings " +
                                             testing_support::corrige_run + " programmes");
     EXPECT_EQ(got.status, 1);
-    EXPECT_EQ(
-        got.out,
-        "01: wrong: the program cannot run, since its file has no permission to execute: "
-        "make it executable (chmod +x programmes/01), or hand in its source\n"
-        "The inputs of the battery were drawn from the seed " +
-            got.out.substr(got.out.find("seed ") + 5,
-                           got.out.find(':', got.out.find("seed ")) - got.out.find("seed ") - 5) +
-            ": --seed " +
-            got.out.substr(got.out.find("seed ") + 5,
-                           got.out.find(':', got.out.find("seed ")) - got.out.find("seed ") - 5) +
-            " draws the same again.\n0 correct, 1 wrong out of 1 student\n");
+    const std::size_t at = got.out.find("seed ") + 5;
+    const std::string seed = got.out.substr(at, got.out.find(':', at) - at);
+    EXPECT_EQ(got.out,
+              "01: wrong: the program cannot run, since its file has no permission to execute: "
+              "make it executable (chmod +x programmes/01), or hand in its source\n"
+              "The inputs of the battery were drawn from the seed " +
+                  seed + ": --seed " + seed +
+                  " draws the same again.\n0 correct, 1 wrong out of 1 student\n");
 }
 #endif
 
