@@ -371,6 +371,18 @@ INSTANTIATE_TEST_SUITE_P(python, corrige_python, testing::ValuesIn(python_studen
 #endif  // _WIN32
 
 #ifndef _WIN32  // sh
+// A program's arguments as they are given: only a word that names a file
+// is made a path that the program's own folder can reach.
+TEST(corrige, passes_a_programs_arguments_as_they_are) {
+    scratch_directory dir;
+    put_exercise(dir);
+    const auto r = dir.run_with_timeout("corrige", corrige_run + " -- /bin/echo a/b '/x y' --z");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("  received: 'a/b /x y --z'\n"), std::string::npos) << r.out;
+}
+#endif
+
+#ifndef _WIN32  // sh
 // The end of a failing program's standard error is shown under its verdict,
 // as a copy's lines are, and counts for nothing: a right program that
 // writes there is right.
