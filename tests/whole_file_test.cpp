@@ -84,17 +84,23 @@ const stream_case stream_cases[] = {
      .check = "test -L link.bin"},
 };
 
+// Runs the case's command in a fresh folder: what it printed, and whether
+// the folder passes the case's check after it. Its standard error, which
+// a command may send to its output, is given back.
+std::string run_stream_case(const stream_case& c) {
+    scratch_directory dir;
+    lay_out(dir);
+    EXPECT_EQ(dir.execute("{ " + with_programs(c.command) + "; } > ../out 2> ../err"), 0)
+        << read_file(dir.root() / "err");
+    EXPECT_EQ(read_file(dir.root() / "out"), c.out);
+    EXPECT_EQ(dir.execute(c.check), 0) << c.check;
+    return read_file(dir.root() / "err");
+}
+
 class chiffre_output_name : public testing::TestWithParam<stream_case> {};
 
 TEST_P(chiffre_output_name, is_written_as_it_is_when_it_is_a_stream) {
-    const stream_case& c = GetParam();
-    scratch_directory dir;
-    lay_out(dir);
-    ASSERT_EQ(dir.execute("{ " + with_programs(c.command) + "; } > ../out 2> ../err"), 0)
-        << read_file(dir.root() / "err");
-    EXPECT_EQ(read_file(dir.root() / "out"), c.out);
-    EXPECT_EQ(read_file(dir.root() / "err"), "");
-    EXPECT_EQ(dir.execute(c.check), 0) << c.check;
+    EXPECT_EQ(run_stream_case(GetParam()), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, chiffre_output_name, testing::ValuesIn(stream_cases), case_name);
@@ -119,13 +125,7 @@ const stream_case key_cases[] = {
 class cle_output_name : public testing::TestWithParam<stream_case> {};
 
 TEST_P(cle_output_name, is_a_new_file_or_a_stream_and_nothing_else) {
-    const stream_case& c = GetParam();
-    scratch_directory dir;
-    lay_out(dir);
-    ASSERT_EQ(dir.execute("{ " + with_programs(c.command) + "; } > ../out 2> ../err"), 0)
-        << read_file(dir.root() / "err");
-    EXPECT_EQ(read_file(dir.root() / "out"), c.out);
-    EXPECT_EQ(dir.execute(c.check), 0) << c.check;
+    run_stream_case(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, cle_output_name, testing::ValuesIn(key_cases), case_name);
