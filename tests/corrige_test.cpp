@@ -215,6 +215,18 @@ TEST(corrige, refuses_bad_usage_with_status_2) {
 
 #ifdef ETAPE3_STUDENTS
 
+// The mistakes named on another input of the battery: some of those the
+// program makes, and no other. Bytes from 128 on, say, may be in none of
+// a short input's records.
+void expect_some_of(const std::string& ids, const std::string& makes, const std::string& run,
+                    const std::string& report) {
+    const std::string known = " " + makes + " ";
+    std::istringstream named(ids);
+    for (std::string id; named >> id;)
+        EXPECT_NE(known.find(" " + id + " "), std::string::npos) << run << ": " << ids << "\n"
+                                                                 << report;
+}
+
 struct student_case {
     const char* name;
     const char* program;  // the built student_<program>
@@ -287,10 +299,8 @@ TEST_P(corrige_student, program_run_is_diagnosed_on_each_input) {
             EXPECT_EQ(ids, c.on_exercise) << run << "\n" << r.out;
         } else if (*c.battery != '\0' && run.find(c.battery) != std::string::npos) {
             EXPECT_EQ(ids, c.on_battery) << run << "\n" << r.out;
-        } else if (!ids.empty()) {
-            // Another input may show the same mistake, and no other.
-            EXPECT_TRUE(ids == c.on_exercise || ids == c.on_battery) << run << ": " << ids << "\n"
-                                                                     << r.out;
+        } else {
+            expect_some_of(ids, std::string(c.on_exercise) + " " + c.on_battery, run, r.out);
         }
     }
     EXPECT_EQ(r.status, wrong ? 1 : 0) << r.out << r.err;
@@ -356,9 +366,8 @@ TEST_P(corrige_python, program_run_is_diagnosed) {
         } else if (run.find("exercise") != std::string::npos ||
                    run.find("255") != std::string::npos) {
             EXPECT_EQ(ids, c.mistakes) << run << "\n" << r.out;
-        } else if (!ids.empty()) {
-            EXPECT_TRUE(ids == c.mistakes || ids == c.on_battery) << run << ": " << ids << "\n"
-                                                                  << r.out;
+        } else {
+            expect_some_of(ids, std::string(c.mistakes) + " " + c.on_battery, run, r.out);
         }
     }
     EXPECT_EQ(r.status, wrong ? 1 : 0) << r.out << r.err;
