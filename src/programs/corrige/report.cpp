@@ -182,8 +182,8 @@ std::string_view why(mistake m, program_language language) {
                 "rest is checked once decoded.");
         case mistake::result_starts_at_base:
             return tr(
-                "resultat starts at the record, where it starts at 1: resultat = 1 before "
-                "the loop, and each step multiplies nb into it when the bit of d is 1.");
+                "resultat starts at the record, not at 1: resultat = 1 before the loop, and "
+                "each step multiplies it by nb when the bit of d is 1.");
         case mistake::loop_runs_past_end:
             return tr(
                 "the loop goes on after d is 0: it ends when d is 0 (while (d > 0)), after as "
