@@ -181,6 +181,14 @@ TEST(corrige, names_a_copy_saved_after_a_mark_or_in_utf16_and_checks_the_rest) {
                          "  bom: "),
               std::string::npos)
         << r.out;
+    // What a program that writes its bytes alone may begin with is no UTF-16.
+    for (const std::string& bytes :
+         {std::string("0\0J\0\xFF\0\0\x01", 8), std::string("\xFF\xFE\x80\x01", 4)}) {
+        write_file(dir.work() / "bytes.txt", bytes);
+        ASSERT_EQ(dir.run("corrige", "--csv bytes.csv bytes.txt").status, 1);
+        EXPECT_EQ(mistakes_by_copy(read_file(dir.work() / "bytes.csv"))["bytes.txt"].find("utf-16"),
+                  std::string::npos);
+    }
 }
 
 // A copy handed in as a folder is the one file in it; a folder of several

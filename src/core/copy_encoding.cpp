@@ -16,8 +16,8 @@ bool is_ascii_text(unsigned char c) {
 }  // namespace
 
 void decoding_source::look_at_start() {
-    // Four bytes, or the whole copy when it is shorter.
-    unsigned char start[4];
+    // Sixteen bytes, or the whole copy when it is shorter.
+    unsigned char start[16];
     std::size_t have = 0;
     while (have < sizeof start) {
         const got g = source_.read(start + have, sizeof start - have);
@@ -31,21 +31,29 @@ void decoding_source::look_at_start() {
     const auto begins = [&](std::initializer_list<unsigned char> mark) {
         return have >= mark.size() && std::equal(mark.begin(), mark.end(), start);
     };
+    // Characters of ASCII text in UTF-16 from `from` on, each beside a zero
+    // byte: before it in big-endian order, after it in little-endian.
+    const auto ascii_units = [&](std::size_t from, std::size_t end, bool big) {
+        for (std::size_t i = from; i + 1 < end; i += 2)
+            if (start[big ? i : i + 1] != 0 || !is_ascii_text(start[big ? i + 1 : i])) return false;
+        return true;
+    };
     std::size_t skipped = 0;
     if (begins({0xEF, 0xBB, 0xBF})) {
         encoding_ = copy_encoding::bom;
         skipped = 3;
-    } else if (begins({0xFF, 0xFE}) || begins({0xFE, 0xFF})) {
+    } else if ((begins({0xFF, 0xFE}) || begins({0xFE, 0xFF})) &&
+               (have == 2 || (have >= 4 && ascii_units(2, 4, start[0] == 0xFE)))) {
+        // The mark, and a first character of text: the bytes FF FE that a
+        // program writing the bytes alone may begin with are not enough.
         encoding_ = copy_encoding::utf_16;
         big_endian_ = start[0] == 0xFE;
         skipped = 2;
-    } else if (have == 4 && start[1] == 0 && start[3] == 0 && is_ascii_text(start[0]) &&
-               is_ascii_text(start[2])) {
+    } else if (have == sizeof start &&
+               (ascii_units(0, have, false) || ascii_units(0, have, true))) {
+        // No mark: eight characters of text, as no program's bytes are.
         encoding_ = copy_encoding::utf_16;
-    } else if (have == 4 && start[0] == 0 && start[2] == 0 && is_ascii_text(start[1]) &&
-               is_ascii_text(start[3])) {
-        encoding_ = copy_encoding::utf_16;
-        big_endian_ = true;
+        big_endian_ = start[0] == 0;
     }
     if (encoding_ == copy_encoding::utf_16) {
         decode(start + skipped, have - skipped);

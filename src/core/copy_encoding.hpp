@@ -15,8 +15,10 @@ enum class copy_encoding : unsigned char { plain, bom, utf_16 };
 
 // Passes a copy's bytes on: without the byte-order mark of UTF-8 at its
 // start, or decoded from UTF-16 into UTF-8, when it begins with the mark
-// of UTF-16 (FF FE or FE FF) or with two characters of ASCII each beside
-// a zero byte. Any other copy is passed on as it is.
+// of UTF-16 (FF FE or FE FF) and a character of ASCII text, or with eight
+// such characters each beside a zero byte and no mark. Any other copy is
+// passed on as it is: a program that writes its bytes alone may begin
+// with any of them.
 class decoding_source final : public byte_source {
   public:
     explicit decoding_source(byte_source& source) : source_(source) {}
