@@ -29,12 +29,21 @@ std::string_view tr(std::string_view english) {
     return found != nullptr ? found->translated : english;
 }
 
-std::string_view tr_plural(std::string_view singular, std::string_view plural,
-                           std::uint64_t count) {
-    const translation* found = find(singular);
+namespace {
+
+// The form of `found` for a count, or English's when it is not translated.
+std::string_view form_for(const translation* found, std::string_view singular,
+                          std::string_view plural, std::uint64_t count) {
     if (found == nullptr || current_rule == nullptr) return count == 1 ? singular : plural;
     return current_rule(count) == 0 || found->translated_plural.empty() ? found->translated
                                                                         : found->translated_plural;
+}
+
+}  // namespace
+
+std::string_view tr_plural(std::string_view singular, std::string_view plural,
+                           std::uint64_t count) {
+    return form_for(find(singular), singular, plural, count);
 }
 
 std::string_view tr_plural_in(std::string_view context, std::string_view singular,
@@ -43,10 +52,7 @@ std::string_view tr_plural_in(std::string_view context, std::string_view singula
     std::string key(context);
     key += '\x04';
     key += singular;
-    const translation* found = find(key);
-    if (found == nullptr || current_rule == nullptr) return count == 1 ? singular : plural;
-    return current_rule(count) == 0 || found->translated_plural.empty() ? found->translated
-                                                                        : found->translated_plural;
+    return form_for(find(key), singular, plural, count);
 }
 
 }  // namespace etape3

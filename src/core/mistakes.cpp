@@ -224,6 +224,11 @@ std::int32_t remainder32(std::int32_t a, std::int32_t n) {
     return n == -1 ? 0 : a % n;
 }
 
+// The step of a loop that goes on once d is 0: nb squared, resultat kept.
+step_values step_past_end(const step_values& last, std::int64_t n) {
+    return {0, reste(produit(last.nb, last.nb), n), last.resultat};
+}
+
 // The steps of one record under a computation, and its plaintext; false
 // when the variant cannot run (no e, or a modulus that 32 bits make 0).
 bool compute_record(computing how, std::int64_t nb, const numbers& key,
@@ -238,13 +243,11 @@ bool compute_record(computing how, std::int64_t nb, const numbers& key,
             steps.push_back({d, nb, resultat});
         }
     };
-    // Steps on with d = 0, up to `total` of them: nb squared, resultat kept.
+    // Steps on with d = 0, up to `total` of them.
     const auto past_end = [&](std::size_t total) {
         right_to_left(0);
-        while (steps.size() < total) {
-            nb = reste(produit(nb, nb), n);
-            steps.push_back({0, nb, resultat});
-        }
+        while (!steps.empty() && steps.size() < total)
+            steps.push_back(step_past_end(steps.back(), n));
     };
     switch (how) {
         case computing::correct:
@@ -475,10 +478,8 @@ class variant_output {
             return true;
         }
         if (step_ == steps_.size() && variant_.compute == computing::past_end_endless &&
-            step_ < key_.endless_steps) {
-            const step_values last = steps_.empty() ? step_values{0, 0, 1} : steps_.back();
-            steps_.push_back({0, reste(produit(last.nb, last.nb), key_.n), last.resultat});
-        }
+            !steps_.empty() && step_ < key_.endless_steps)
+            steps_.push_back(step_past_end(steps_.back(), key_.n));
         if (step_ < steps_.size()) {
             write_step(steps_[step_++]);
             return true;

@@ -884,10 +884,7 @@ int guard_main(int argc, char** argv) {
         const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
         const timespec wait_for{static_cast<time_t>(ns / 1000000000),
                                 static_cast<long>(ns % 1000000000)};
-        sigset_t child;
-        sigemptyset(&child);
-        sigaddset(&child, SIGCHLD);
-        sigtimedwait(&child, nullptr, &wait_for);
+        sigtimedwait(&child_ends, nullptr, &wait_for);
     }
     int start_error = 0;
     char line[128];

@@ -42,6 +42,13 @@ std::pair<std::string, std::string> last_parts(const std::string& path) {
     return {last, folder};
 }
 
+// A file's name less its extension (07 of 07.txt), or whole when it has
+// none or is hidden (.txt).
+std::string without_extension(const std::string& name) {
+    const auto dot = name.rfind('.');
+    return name.substr(0, dot == 0 ? std::string::npos : dot);
+}
+
 // The student whose copy or program this is: the one its name is, whole
 // (M.Curie) or less its extension (07.txt, 07.py, M.Curie.txt), or else the
 // one its folder is (07/sortie.txt).
@@ -56,9 +63,7 @@ const class_student* student_of(const std::vector<class_student>& students,
         return nullptr;
     };
     if (const class_student* s = named(last)) return s;
-    const auto dot = last.rfind('.');
-    if (const class_student* s = named(last.substr(0, dot == 0 ? std::string::npos : dot)))
-        return s;
+    if (const class_student* s = named(without_extension(last))) return s;
     return named(folder);
 }
 
@@ -67,12 +72,10 @@ const class_student* student_of(const std::vector<class_student>& students,
 std::string no_such_student(const std::vector<class_student>& students, const std::string& path,
                             const std::string& shown, std::string_view how_to_name) {
     const auto [last, folder] = last_parts(path);
-    const auto dot = last.rfind('.');
     std::vector<std::string> names;
     for (const class_student& s : students)
         names.push_back(s.name);
-    std::vector<std::size_t> close =
-        names_close_to(last.substr(0, dot == 0 ? last.npos : dot), names);
+    std::vector<std::size_t> close = names_close_to(without_extension(last), names);
     if (close.empty() && !folder.empty()) close = names_close_to(folder, names);
     if (close.empty()) return fill(how_to_name, {shown});
     std::string which;

@@ -247,6 +247,11 @@ std::string where(const first_difference& at) {
 
 }  // namespace
 
+std::string mistake_line(mistake m, program_language language) {
+    return fill(tr("  {0}: {1}"), {std::string(mistake_id(m)), std::string(why(m, language))}) +
+           "\n";
+}
+
 copy_report report_of(std::string name, std::string shown, const copy_check& checked,
                       const diagnosis* found, copy_encoding encoding, program_language language) {
     copy_report r{.name = std::move(name),
@@ -259,10 +264,6 @@ copy_report report_of(std::string name, std::string shown, const copy_check& che
                   .sandbox = {},
                   .seed = {},
                   .reason = {}};
-    const auto mistake_line = [&](mistake m) {
-        return fill(tr("  {0}: {1}"), {std::string(mistake_id(m)), std::string(why(m, language))}) +
-               "\n";
-    };
     // How the copy was saved, a mistake before any other.
     const bool saved_badly = encoding != copy_encoding::plain;
     const mistake saved = encoding == copy_encoding::bom ? mistake::bom : mistake::utf_16;
@@ -274,7 +275,7 @@ copy_report report_of(std::string name, std::string shown, const copy_check& che
         r.is = copy_report::verdict::wrong;
         r.text =
             fill(tr("{0}: wrong: the output is right, but saved as it should not be"), {r.shown}) +
-            "\n" + mistake_line(saved);
+            "\n" + mistake_line(saved, language);
         r.mistakes = {saved};
         return r;
     }
@@ -300,12 +301,12 @@ copy_report report_of(std::string name, std::string shown, const copy_check& che
     }
     if (saved_badly) {
         r.mistakes.push_back(saved);
-        r.text += mistake_line(saved);
+        r.text += mistake_line(saved, language);
     }
     if (found != nullptr) {
         for (const mistake m : found->mistakes) {
             r.mistakes.push_back(m);
-            r.text += mistake_line(m);
+            r.text += mistake_line(m, language);
         }
     }
     return r;

@@ -41,6 +41,9 @@ program_language language_of(const std::vector<std::string>& command);
 // it, in the words of the program's language.
 std::string_view why(mistake m, program_language language = program_language::c);
 
+// The line of a report that names a mistake and says why: "  crlf: ...".
+std::string mistake_line(mistake m, program_language language = program_language::c);
+
 // The report of a copy held against the expected output, diagnosed when
 // it differs; a copy saved after a byte-order mark or in UTF-16 is wrong
 // for that, and checked after it.

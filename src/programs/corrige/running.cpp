@@ -1,7 +1,5 @@
 #include "running.hpp"
 
-#include "copy_encoding.hpp"
-
 #include <algorithm>
 #include <bit>
 #include <chrono>
@@ -419,10 +417,6 @@ copy_report run_case(const corrige_settings& settings, const run_setup& setup,
     // Python reads a file opened as text as UTF-8, which the records are not.
     const bool read_as_text =
         !error_lines.empty() && error_lines.back().starts_with("UnicodeDecodeError");
-    const auto mistake_line = [&](mistake m) {
-        return fill(tr("  {0}: {1}"), {std::string(mistake_id(m)), std::string(why(m, language))}) +
-               "\n";
-    };
     copy_report r;
     if (checked.verdict == copy_verdict::same) {
         r = report_of(name, shown, checked, nullptr, received.encoding(), language);
@@ -432,7 +426,7 @@ copy_report run_case(const corrige_settings& settings, const run_setup& setup,
                      "\n";
             if (idle || no_input) {
                 r.mistakes = {mistake::waits_for_input};
-                r.text += mistake_line(mistake::waits_for_input);
+                r.text += mistake_line(mistake::waits_for_input, language);
             }
             r.text += error_lines_text(error_lines);
             r.is = copy_report::verdict::wrong;
