@@ -263,6 +263,24 @@ TEST(copy_diagnosis, reads_no_cut_where_its_window_ends_at_a_line_end) {
     EXPECT_EQ(etape3::diagnose(got, n, d, e).mistakes, std::vector<mistake>{mistake::extra_output});
 }
 
+// A copy with a line to debug before each record, whose window ends right
+// before the line feed of the trace line after one of them: the line that
+// the window cuts is held against nothing, not taken for other words.
+TEST(copy_diagnosis, holds_nothing_against_the_line_its_window_cuts) {
+    std::string text;
+    for (int i = 0; i < 3000; ++i)
+        text += static_cast<char>('a' + i % 26);
+    const std::string debugged = written(text, {.before_record = "Enregistrement"});
+    const std::size_t debug = debugged.find("Enregistrement", etape3::window_max - 4096);
+    const std::size_t trace_end = debugged.find('\n', debugged.find('\n', debug) + 1);
+    const std::string heading = std::string(etape3::window_max - trace_end - 1, '=') + "\n";
+    const auto got = checked(input_of(text), heading + debugged);
+    ASSERT_EQ(got.from_start.copy.size(), etape3::window_max);
+    ASSERT_EQ(heading.size() + trace_end, etape3::window_max);
+    ASSERT_FALSE(got.from_start.copy_complete);
+    EXPECT_EQ(etape3::diagnose(got, n, d, e).mistakes, std::vector<mistake>{mistake::extra_output});
+}
+
 // A negative record read as an unsigned number: its products wrap as
 // unsigned ones do. Under this small key no 32-bit product wraps, so that
 // a 32-bit program writes the right output: the mistake is the reading.

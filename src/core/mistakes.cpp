@@ -668,10 +668,14 @@ alignment align(variant_output& out, const std::vector<copy_line>& copy, bool co
             }
             return a;
         }
+        // The line that the window cuts, which nothing can be held against.
+        const auto cut = [&](std::size_t j) {
+            return !copy_complete && j + 1 == copy.size() && !copy[j].line_feed;
+        };
         const copy_line& got = copy[i];
         const bool last = i + 1 == copy.size() && !got.line_feed;
-        if (last && !copy_complete) {
-            a.whole = true;  // the window cuts this line
+        if (cut(i)) {
+            a.whole = true;
             return a;
         }
         likeness like = matcher.compare(*wanted, got, loose, resultat_at);
@@ -694,6 +698,11 @@ alignment align(variant_output& out, const std::vector<copy_line>& copy, bool co
             // variant's line: text to debug after each byte, say.
             const output_line rest{wanted->text.substr(wanted->prefix), 0, wanted->line_feed};
             for (std::size_t skip = 1; skip <= extra_lines_max && i + skip < copy.size(); ++skip) {
+                if (cut(i + skip)) {
+                    a.extra += skip;
+                    a.whole = true;
+                    return a;
+                }
                 like = matcher.compare(rest, copy[i + skip], loose, resultat_at);
                 if (like != likeness::none) {
                     a.extra += skip;
@@ -705,6 +714,11 @@ alignment align(variant_output& out, const std::vector<copy_line>& copy, bool co
         if (like == likeness::none) {
             // Lines of the copy's own before the variant's line: extra output.
             for (std::size_t skip = 1; skip <= extra_lines_max && i + skip < copy.size(); ++skip) {
+                if (cut(i + skip)) {
+                    a.extra += skip;
+                    a.whole = true;
+                    return a;
+                }
                 like = matcher.compare(*wanted, copy[i + skip], false, resultat_at);
                 if (like != likeness::none) {
                     a.extra += skip;
