@@ -9,6 +9,7 @@
 #include "characters.hpp"
 #include "input_file.hpp"
 #include "limits.hpp"
+#include "paths.hpp"
 #include "unicode.hpp"
 
 namespace etape3 {
@@ -30,10 +31,8 @@ std::optional<std::size_t> printable(std::string_view text) {
 bool is_plain_in_a_name(char c) {
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
     constexpr std::string_view punctuation = "._-/+,:@%~=";
-#ifdef _WIN32
-    if (c == '\\') return true;  // the separator of Windows paths
-#endif
-    return punctuation.find(c) != std::string_view::npos;
+    return punctuation.find(c) != std::string_view::npos ||
+           platform::folder_separators.find(c) != std::string_view::npos;
 }
 
 // The errors the programs may meet, by the C library's English text, so that
@@ -150,11 +149,7 @@ failure system_failure(std::string_view shown, int error, int status) {
 }
 
 failure folder_refuses_new_files(std::string_view path, std::string_view target, int error) {
-#ifdef _WIN32
-    const auto separator = target.find_last_of("/\\:");
-#else
-    const auto separator = target.rfind('/');
-#endif
+    const auto separator = target.find_last_of(platform::folder_separators);
     const std::string_view folder = separator == std::string_view::npos
                                         ? "."
                                         : target.substr(0, separator == 0 ? 1 : separator);
