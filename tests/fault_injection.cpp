@@ -43,6 +43,7 @@
 #include <sys/statfs.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
@@ -118,8 +119,11 @@ struct plan {
 
 plan chosen;
 bool counting = false;  // from the start of the program's own code
-bool fired = false;     // once the failure is given
-long counts[family_count + 1];
+// Counted and decided atomically: corrige's threads call at once, and a
+// count two threads both read would fail two calls instead of one.
+std::atomic<bool> fired{false};  // once the failure is given
+std::atomic<long> counts[family_count + 1];
+std::atomic<long> chosen_at{0};  // chosen.at, moved on past calls that cannot fail so
 
 plan read_plan() {
     plan p;
@@ -147,20 +151,23 @@ plan read_plan() {
 // before its work, or lie after it; the errno to set in `error`.
 how decide(family f, int& error) {
     if (!counting) return how::none;
-    const long own = ++counts[f];
-    const long any = ++counts[family_count];
+    const long own = counts[f].fetch_add(1) + 1;
+    const long any = counts[family_count].fetch_add(1) + 1;
     if (chosen.way == how::none || chosen.target < 0) return how::none;
     const long n = chosen.target == family_count ? any : chosen.target == f ? own : -1;
     if (n < 0) return how::none;
     error = chosen.error != 0 ? chosen.error : families[f].error;
     if (chosen.way == how::from) return n >= chosen.at ? how::from : how::none;
-    if (fired || n != chosen.at) return how::none;
+    if (fired.load() || n != chosen_at.load()) return how::none;
     if (error == EINTR && !families[f].eintr) {
         // This call cannot be interrupted: the next one that can takes its place.
-        if (chosen.target == family_count) ++chosen.at;
+        if (chosen.target == family_count) {
+            long expected = n;
+            chosen_at.compare_exchange_strong(expected, n + 1);
+        }
         return how::none;
     }
-    fired = true;
+    if (fired.exchange(true)) return how::none;
     return chosen.way;
 }
 
@@ -180,8 +187,9 @@ void write_counts() {
     if (fd < 0) return;
     char line[64];
     for (int f = 0; f <= family_count; ++f) {
-        const int size = std::snprintf(line, sizeof line, "%s %ld\n",
-                                       f == family_count ? "any" : families[f].name, counts[f]);
+        const int size =
+            std::snprintf(line, sizeof line, "%s %ld\n",
+                          f == family_count ? "any" : families[f].name, counts[f].load());
         real_write(fd, line, static_cast<size_t>(size));
     }
     real_close(fd);
@@ -195,6 +203,7 @@ __attribute__((constructor)) void start() {
         setrlimit(RLIMIT_NOFILE, &three);
     }
     chosen = read_plan();
+    chosen_at = chosen.at;
     counting = true;
     std::atexit(write_counts);
 }
