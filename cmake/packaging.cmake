@@ -60,14 +60,25 @@ foreach(program ${etape3_programs})
 endforeach()
 
 install(FILES ${doc_files} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The teacher's guide, where the README's links find it.
+install(FILES ${PROJECT_SOURCE_DIR}/docs/teachers-guide.md ${PROJECT_SOURCE_DIR}/docs/guide-enseignant.md
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 # One completion script for the five programs, under each one's name, where
 # bash-completion looks for it when the command is first completed.
 foreach(program ${etape3_programs})
   install(FILES ${PROJECT_SOURCE_DIR}/completions/etape3
           DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME ${program})
 endforeach()
-# French words that lintian's English spelling check takes for typos.
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides
+# French words that lintian's English spelling check takes for typos, and
+# the web page's place when the page is built in: an override that nothing
+# uses is a tag of its own.
+file(READ ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides lintian_overrides)
+if(ETAPE3_WEB)
+  file(READ ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides-web web_overrides)
+  string(APPEND lintian_overrides "${web_overrides}")
+endif()
+file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/lintian-overrides CONTENT "${lintian_overrides}")
+install(FILES ${CMAKE_BINARY_DIR}/lintian-overrides
         DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME etape3)
 install(FILES ${PROJECT_SOURCE_DIR}/example/Etape4.bin ${PROJECT_SOURCE_DIR}/example/etape3.conf
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
