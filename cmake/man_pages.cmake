@@ -13,8 +13,11 @@ if(CMAKE_SCRIPT_MODE_FILE)
   return()
 endif()
 
-set(ETAPE3_MAN_PAGES etape3 chiffre cle corrige casse fr/etape3 fr/chiffre fr/cle fr/corrige
-                     fr/casse)
+# A page for each program, in English and in French.
+set(ETAPE3_MAN_PAGES ${etape3_programs})
+foreach(program ${etape3_programs})
+  list(APPEND ETAPE3_MAN_PAGES fr/${program})
+endforeach()
 foreach(page ${ETAPE3_MAN_PAGES})
   add_custom_command(
     OUTPUT ${CMAKE_BINARY_DIR}/man/${page}.1

@@ -50,7 +50,7 @@ constexpr const char* system_folders[] = {"/usr",   "/bin",   "/sbin",   "/lib",
 
 // The programs of the family, which would give a student's program the
 // answer: hidden in the sandbox wherever the system has them.
-constexpr const char* family[] = {"etape3", "chiffre", "cle", "corrige", "casse"};
+constexpr const char* family[] = {ETAPE3_PROGRAMS};
 constexpr const char* program_folders[] = {
     "/usr/bin", "/usr/local/bin", "/usr/sbin", "/usr/local/sbin", "/usr/games", "/bin", "/sbin"};
 constexpr const char* family_data = "/usr/share/etape3";
