@@ -1,10 +1,13 @@
 # cpack -G ZIP in the MinGW-w64 build: etape3-<version>-win64.zip, with the
-# five programs, the README, its French twin, the license, the example, the
+# five programs, the README, its French twin, the teacher's guide in both
+# languages, the license, the example, the
 # man pages as HTML, since Windows has no man, and the web page when it is
 # built (-DETAPE3_WEB=ON).
 install(TARGETS ${etape3_programs} RUNTIME DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LISEZMOI.md ${PROJECT_SOURCE_DIR}/LICENSE
         DESTINATION .)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/teachers-guide.md ${PROJECT_SOURCE_DIR}/docs/guide-enseignant.md
+        DESTINATION docs)
 install(FILES ${PROJECT_SOURCE_DIR}/example/Etape4.bin ${PROJECT_SOURCE_DIR}/example/etape3.conf
         DESTINATION example)
 # The web page, for machines where not even the programs can be run.

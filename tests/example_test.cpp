@@ -45,9 +45,9 @@ struct excerpt_case {
     const char* language;  // LC_ALL for the run
 };
 
-// The README and its French twin show the example's output: its start
-// first, then one record explained, each words in its own language; then
-// casse factoring the exercise's modulus, step by step.
+// The README and its French twin show the start of the example's output;
+// the teacher's guide in both languages, one record explained, each in its
+// own words, then casse factoring the exercise's modulus, step by step.
 const excerpt_case excerpt_cases[] = {
     {.name = "readme_starts_with_the_trace",
      .document = "README.md",
@@ -56,8 +56,8 @@ const excerpt_case excerpt_cases[] = {
      .args = "",
      .language = "C.UTF-8"},
     {.name = "readme_explains_the_tenth_record",
-     .document = "README.md",
-     .block = 2,
+     .document = "teachers-guide.md",
+     .block = 1,
      .program = "etape3",
      .args = "--explain",
      .language = "C.UTF-8"},
@@ -68,20 +68,20 @@ const excerpt_case excerpt_cases[] = {
      .args = "",
      .language = "fr_FR.UTF-8"},
     {.name = "lisezmoi_explains_the_tenth_record",
-     .document = "LISEZMOI.md",
-     .block = 2,
+     .document = "guide-enseignant.md",
+     .block = 1,
      .program = "etape3",
      .args = "--explain",
      .language = "fr_FR.UTF-8"},
     {.name = "readme_factors_the_exercise_s_modulus",
-     .document = "README.md",
-     .block = 6,
+     .document = "teachers-guide.md",
+     .block = 4,
      .program = "casse",
      .args = "--factor --explain -n 7342553 -e 3715013",
      .language = "C.UTF-8"},
     {.name = "lisezmoi_factors_the_exercise_s_modulus",
-     .document = "LISEZMOI.md",
-     .block = 6,
+     .document = "guide-enseignant.md",
+     .block = 4,
      .program = "casse",
      .args = "--factor --explain -n 7342553 -e 3715013",
      .language = "fr_FR.UTF-8"},
@@ -154,12 +154,12 @@ struct session_case {
 const session_case session_cases[] = {
     {.name = "readme_checks_three_copies",
      .document = "README.md",
-     .block = 4,
+     .block = 1,
      .language = "C.UTF-8",
      .heading = "Decrypting Etape4.bin"},
     {.name = "lisezmoi_checks_three_copies",
      .document = "LISEZMOI.md",
-     .block = 4,
+     .block = 1,
      .language = "fr_FR.UTF-8",
      .heading = "D\xC3\xA9"
                 "chiffrement de Etape4.bin"},
@@ -200,13 +200,13 @@ struct class_session_case {
     const char* language;  // LC_ALL for the run
 };
 
-// The README's class, and its French twin's: three students, Zo\xC3\xA9's own
+// The teacher's guide's class, and its French twin's: three students, Zo\xC3\xA9's own
 // output, Lucas's copy of it, and no copy from In\xC3\xA8s.
 const class_session_case class_session_cases[] = {
-    {.name = "readme_checks_a_class", .document = "README.md", .block = 5, .language = "C.UTF-8"},
+    {.name = "readme_checks_a_class", .document = "teachers-guide.md", .block = 3, .language = "C.UTF-8"},
     {.name = "lisezmoi_checks_a_class",
-     .document = "LISEZMOI.md",
-     .block = 5,
+     .document = "guide-enseignant.md",
+     .block = 3,
      .language = "fr_FR.UTF-8"},
 };
 
