@@ -4,14 +4,14 @@
   /usr/bin/python3 scripts/web_screenshots.py WEB_FOLDER BUILD_FOLDER
 
 In French, with the shipped example: the decryption, then its first
-record explained. Needs what tests/web_test.py needs.
+record explained. Needs what tests/scripts/web_test.py needs.
 """
 import os
 import sys
 import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(ROOT, "tests"))
+sys.path.insert(0, os.path.join(ROOT, "tests", "scripts"))
 import web_test  # noqa: E402  the same browser and server as the tests
 
 

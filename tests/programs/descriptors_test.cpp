@@ -196,7 +196,7 @@ TEST(through_a_pipe_again, random_records_and_reads_match_memory) {
 // cannot grow: the bytes it writes into a file.
 struct program_pipe_case {
     const char* name;
-    const char* fault;  // preloaded from tests/fault_injection.cpp, or ""
+    const char* fault;  // preloaded from tests/faults/fault_injection.cpp, or ""
 };
 
 const program_pipe_case program_pipe_cases[] = {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace reference {
 
@@ -43,6 +44,15 @@ inline std::int64_t power(std::int64_t nb, std::int64_t d, std::int64_t n, std::
 // What the program writes for one record: its trace, then the low byte.
 inline void decrypt(std::int64_t ciphertext, std::int64_t d, std::int64_t n, std::string& out) {
     out += static_cast<char>(static_cast<unsigned char>(power(ciphertext, d, n, out) & 0xFF));
+}
+
+// The ciphertexts of bytes under the exercise's key, n = 7342553, e = 3715013.
+inline std::vector<std::int64_t> exercise_ciphertexts(const std::string& text) {
+    std::vector<std::int64_t> values;
+    std::string unused;
+    for (const char m : text)
+        values.push_back(power(static_cast<unsigned char>(m), 3715013, 7342553, unused));
+    return values;
 }
 
 }  // namespace reference

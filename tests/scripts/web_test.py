@@ -3,7 +3,7 @@
 against a server on 127.0.0.1 that the test starts and stops, and held
 against what the programs themselves write.
 
-  /usr/bin/python3 tests/web_test.py WEB_FOLDER BUILD_FOLDER
+  /usr/bin/python3 tests/scripts/web_test.py WEB_FOLDER BUILD_FOLDER
 
 WEB_FOLDER is the page (build/web), BUILD_FOLDER holds etape3, chiffre,
 cle and corrige. Every request the browser makes is recorded: the page's
@@ -33,7 +33,7 @@ except ImportError as missing:
     sys.exit(0)
 
 WEB, BUILD = (os.path.abspath(a) for a in sys.argv[1:3])
-EXAMPLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "example")
+EXAMPLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "example")
 WAIT = 60  # seconds for anything the page does
 
 

@@ -203,7 +203,10 @@ struct class_session_case {
 // The teacher's guide's class, and its French twin's: three students, Zo\xC3\xA9's own
 // output, Lucas's copy of it, and no copy from In\xC3\xA8s.
 const class_session_case class_session_cases[] = {
-    {.name = "readme_checks_a_class", .document = "teachers-guide.md", .block = 3, .language = "C.UTF-8"},
+    {.name = "readme_checks_a_class",
+     .document = "teachers-guide.md",
+     .block = 3,
+     .language = "C.UTF-8"},
     {.name = "lisezmoi_checks_a_class",
      .document = "guide-enseignant.md",
      .block = 3,

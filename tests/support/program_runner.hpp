@@ -120,7 +120,7 @@ inline const scoped_environment english_by_default(
 
 #ifdef ETAPE3_FAULT_LIBRARY
 // The variables, ready to stand before a command, that preload the library
-// of tests/fault_injection.cpp with `settings` ("ETAPE3_FAULT=no-tmpfile",
+// of tests/faults/fault_injection.cpp with `settings` ("ETAPE3_FAULT=no-tmpfile",
 // say): the failures of a hostile machine.
 inline std::string with_faults(const std::string& settings) {
     return "LD_PRELOAD=" + shell_quoted(ETAPE3_FAULT_LIBRARY) + " " + settings +
@@ -129,7 +129,7 @@ inline std::string with_faults(const std::string& settings) {
 #endif
 
 // corrige's --run as the tests give it: inside the sandbox where bubblewrap
-// works, as it must in CI (where tests/sandbox_test.py fails without it);
+// works, as it must in CI (where tests/students/sandbox_test.py fails without it);
 // elsewhere, on Windows too, with --no-sandbox, which runs programs anyway,
 // for the tests of what corrige says of them.
 inline const std::string corrige_run = [] {
