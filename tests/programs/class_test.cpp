@@ -151,6 +151,12 @@ const refusal_case refusals[] = {
      "--class 3 --names noms.txt"},
     // corrige *.txt would take it for an option.
     {"a_name_that_starts_with_a_dash", "-rf\nLi\nMo\n", "--class 3 --names noms.txt"},
+    // Windows takes the last dot or space away, and some names are its devices.
+    {"a_name_that_ends_with_a_dot", "Zo\xC3\xA9.\nLi\nMo\n", "--class 3 --names noms.txt"},
+    {"a_name_that_ends_with_a_space", "Li\nMo \nZo\n", "--class 3 --names noms.txt"},
+    {"a_name_that_is_a_windows_device", "Li\ncon\nZo\n", "--class 3 --names noms.txt"},
+    {"a_name_that_is_a_numbered_windows_device", "Li\nMo\nCOM1.txt\n",
+     "--class 3 --names noms.txt"},
     // Names that look the same on a screen.
     {"names_apart_by_a_zero_width_space", "Zo\xC3\xA9\nZo\xE2\x80\x8B\xC3\xA9\nLi\n",
      "--class 3 --names noms.txt"},

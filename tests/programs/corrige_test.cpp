@@ -54,11 +54,12 @@ std::map<std::string, std::string> mistakes_by_copy(const std::string& csv,
     };
     std::getline(lines, line);
     const auto heading = fields(line);
-    const auto at = std::find(heading.begin(), heading.end(), column) - heading.begin();
+    const auto at = static_cast<std::size_t>(std::find(heading.begin(), heading.end(), column) -
+                                             heading.begin());
     while (std::getline(lines, line)) {
         const auto row = fields(line);
         if (row.empty()) continue;
-        rows[row[0]] = static_cast<std::size_t>(at) < row.size() ? row[at] : "";
+        rows[row[0]] = at < row.size() ? row[at] : "";
     }
     return rows;
 }

@@ -5,6 +5,7 @@
 #include "case_name.hpp"
 #include "catalogue.hpp"
 
+#include <initializer_list>
 #include <string>
 
 namespace {
@@ -154,7 +155,7 @@ TEST(tr_plural, takes_the_form_that_the_language_gives_a_count) {
     constexpr std::string_view more =
         "{0} ends with {1} bytes that do not fill an 8-byte "
         "record; they were ignored";
-    for (const std::uint64_t count : {0, 1, 2, 7}) {
+    for (const std::uint64_t count : std::initializer_list<std::uint64_t>{0, 1, 2, 7}) {
         SCOPED_TRACE(count);
         EXPECT_EQ(etape3::tr_plural(one, more, count), count == 1 ? one : more);
         etape3::use_catalogue(etape3::french_catalogue(etape3::text_encoding::utf8),

@@ -99,9 +99,8 @@ std::string in_other_words(std::string right) {
 }
 
 std::string with_headings(std::string right, int lines) {
-    const char* heading[] = {"Exercice 4\n", "n = 3233, d = 2753\n",
-                             "D\xC3\xA9"
-                             "chiffrement :\n"};
+    // "Déchiffrement :", the é written as its bytes.
+    const char* heading[] = {"Exercice 4\n", "n = 3233, d = 2753\n", "D\xC3\xA9\x63hiffrement :\n"};
     std::string copy;
     for (int i = 0; i < lines; ++i)
         copy += heading[i];

@@ -13,6 +13,7 @@
 #include "key_files.hpp"
 #include "limits.hpp"
 #include "messages.hpp"
+#include "portable_names.hpp"
 #include "seeded_random.hpp"
 #include "unicode.hpp"
 #include "whole_folder.hpp"
@@ -23,7 +24,6 @@ namespace {
 
 // The most that a text, or a file of names or texts, may hold.
 constexpr std::size_t text_max = std::size_t{1} << 20;
-constexpr std::size_t name_max = 100;
 
 outcome<std::string> whole_text(const std::string& name) {
     const auto file = input_file::open(name);
@@ -66,41 +66,29 @@ outcome<std::vector<std::string>> lines_for(const std::string& name, std::int64_
     return lines;
 }
 
-// A name with its ASCII letters in lower case, as file systems that ignore
-// case compare names; other bytes, UTF-8 ones included, stay.
-std::string ascii_lower(std::string_view name) {
-    std::string folded(name);
-    for (char& c : folded)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return folded;
-}
-
-bool is_windows_device(std::string_view name) {
-    const std::string base = ascii_lower(name.substr(0, name.find('.')));
-    for (const char* device : {"con", "prn", "aux", "nul"})
-        if (base == device) return true;
-    return base.size() == 4 && (base.starts_with("com") || base.starts_with("lpt")) &&
-           base[3] >= '1' && base[3] <= '9';
-}
-
-// Why a name cannot be a student's folder on every system, or nothing.
-std::optional<std::string_view> unfit(std::string_view name) {
-    if (name.empty()) return tr("it is empty");
-    if (name.size() > name_max) return tr("it is longer than 100 bytes");
-    if (!utf8_to_utf16(name)) return tr("it is not UTF-8 text");
-    for (const char character : name) {
-        const auto c = static_cast<unsigned char>(character);
-        if (c < 0x20 || c == 0x7F ||
-            std::string_view("/\\:*?\"<>|").find(static_cast<char>(c)) != std::string_view::npos)
+// Why a name cannot be a student's folder on every system, in words.
+std::string_view unfit(platform::name_problem problem) {
+    switch (problem) {
+        case platform::name_problem::empty:
+            return tr("it is empty");
+        case platform::name_problem::too_long:
+            return tr("it is longer than 100 bytes");
+        case platform::name_problem::not_utf8:
+            return tr("it is not UTF-8 text");
+        case platform::name_problem::forbidden_character:
             return tr("it holds a character that a file name cannot hold on every system");
+        case platform::name_problem::starts_with_dot:
+            return tr("it starts with a dot, which hides a folder");
+        case platform::name_problem::starts_with_dash:
+            return tr(
+                "it starts with a dash, which commands such as corrige *.txt take for an "
+                "option");
+        case platform::name_problem::ends_with_dot_or_space:
+            return tr("it ends with a dot or a space, which Windows takes away");
+        case platform::name_problem::windows_device:
+            return tr("it names a device on Windows");
     }
-    if (name.front() == '.') return tr("it starts with a dot, which hides a folder");
-    if (name.front() == '-')
-        return tr("it starts with a dash, which commands such as corrige *.txt take for an option");
-    if (name.back() == '.' || name.back() == ' ')
-        return tr("it ends with a dot or a space, which Windows takes away");
-    if (is_windows_device(name)) return tr("it names a device on Windows");
-    return std::nullopt;
+    return {};
 }
 
 outcome<std::vector<std::string>> folder_names(const class_settings& group) {
@@ -118,7 +106,8 @@ outcome<std::vector<std::string>> folder_names(const class_settings& group) {
     names = std::move(read.value());
     std::set<std::string> seen;
     for (std::size_t i = 0; i < names.size(); ++i) {
-        auto why = unfit(names[i]);
+        std::optional<std::string_view> why;
+        if (const auto problem = platform::portable_name_problem(names[i])) why = unfit(*problem);
         if (!why && !seen.insert(name_as_seen(names[i])).second)
             why = tr("another line gives a name that looks the same");
         if (why) {
