@@ -740,6 +740,8 @@ constexpr translation french[] = {
      "option inconnue {0}"},
     {"unknown option {0}: {1} takes it ({2}), not {3}",
      "option inconnue {0}\xE2\x80\xAF: c'est {1} qui la prend ({2}), pas {3}"},
+    {"unknown option {0}: {1} takes it, not {2}",
+     "option inconnue {0}\xE2\x80\xAF: c'est {1} qui la prend, pas {2}"},
     {"unknown option {0}; did you mean '--{1}'?",
      "option inconnue {0}\xE2\x80\xAF; vouliez-vous dire \xC2\xAB\xE2\x80\xAF--{1}\xE2\x80\xAF\xC2\xBB\xE2\x80\xAF?"},
     {"unknown setting {0} (the settings are: {1})",

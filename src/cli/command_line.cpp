@@ -16,40 +16,25 @@ failure usage_error(const program_spec& program, const std::string& problem) {
             fill(tr("{0}\nTry '{1} --help' for more information."), {problem, program.name})};
 }
 
-// The options of the family's programs, for one given to the wrong one:
-// a student's etape3 -e, a teacher's chiffre -d.
-struct family_option {
-    std::string_view program;
-    char letter;
-    std::string_view long_name;
-    std::string_view meaning;
-};
-
-constexpr family_option family_options[] = {
-    {"etape3", 'n', {}, translatable("the modulus n of a key")},
-    {"etape3", 'c', "config", translatable("the settings file that holds a key")},
-    {"etape3", 'd', {}, translatable("the private exponent d, which decrypts")},
-    {"etape3", 'q', "quiet", translatable("the decrypted bytes alone, without the trace")},
-    {"etape3", 0, "explain", translatable("the decryption explained step by step")},
-    {"etape3", 0, "lesson", translatable("a small decryption explained step by step")},
-    {"chiffre", 'e', {}, translatable("the public exponent e, which encrypts")},
-    {"chiffre", 'o', {}, translatable("the file that the records go to")},
-    {"cle", 'p', {}, translatable("a prime of a new key")},
-    {"cle", 0, "bits", translatable("the size of a new key")},
-    {"cle", 0, "lambda", translatable("d modulo lambda(n), for a new key")},
-    {"cle", 0, "students", translatable("the students' file of a new key")},
-};
-
 // Why an option that `program` does not take is refused, when another
-// program of the family takes it.
-std::optional<failure> other_programs(const program_spec& program, char letter,
-                                      std::string_view long_name, const std::string& shown) {
-    for (const family_option& f : family_options) {
-        if (f.program == program.name) continue;
-        if ((letter != 0 && f.letter == letter) ||
-            (!long_name.empty() && f.long_name == long_name)) {
+// program of the family takes it: the first one that does, with what the
+// option is for when its table says (a student's etape3 -e, a teacher's
+// chiffre -d).
+std::optional<failure> other_programs(const program_spec& program, program_family family,
+                                      char letter, std::string_view long_name,
+                                      const std::string& shown) {
+    for (const program_spec* other : family) {
+        if (other->name == program.name) continue;
+        for (const option* o : other->options) {
+            if (!o->on_command_line) continue;
+            if ((letter == 0 || o->letter != letter) &&
+                (long_name.empty() || o->long_name != long_name))
+                continue;
+            if (o->purpose.empty())
+                return usage_error(program, fill(tr("unknown option {0}: {1} takes it, not {2}"),
+                                                 {shown, other->name, program.name}));
             return usage_error(program, fill(tr("unknown option {0}: {1} takes it ({2}), not {3}"),
-                                             {shown, f.program, tr(f.meaning), program.name}));
+                                             {shown, other->name, tr(o->purpose), program.name}));
         }
     }
     return std::nullopt;
@@ -92,7 +77,8 @@ std::size_t edit_distance(std::string_view a, std::string_view b) {
 
 // The long option that `typed` (without its dashes) names: itself, or the
 // one that it abbreviates; else why none.
-outcome<long_option> find_long(const program_spec& program, std::string_view typed) {
+outcome<long_option> find_long(const program_spec& program, program_family family,
+                               std::string_view typed) {
     const auto all = long_options(program);
     std::vector<long_option> starting;
     for (const long_option& l : all) {
@@ -102,7 +88,7 @@ outcome<long_option> find_long(const program_spec& program, std::string_view typ
     if (starting.size() == 1) return starting.front();
     const std::string shown = quoted("--" + std::string(typed));
     if (starting.empty()) {
-        if (auto refused = other_programs(program, 0, typed, shown)) return *refused;
+        if (auto refused = other_programs(program, family, 0, typed, shown)) return *refused;
     }
     if (starting.size() > 1) {
         std::string candidates;
@@ -133,8 +119,8 @@ const option* find_short(const program_spec& program, char letter) {
 
 class parser {
   public:
-    parser(const program_spec& program, std::span<const std::string> args)
-        : program_(program), args_(args) {}
+    parser(const program_spec& program, program_family family, std::span<const std::string> args)
+        : program_(program), family_(family), args_(args) {}
 
     outcome<command_line> parse() {
         bool options_ended = false;
@@ -168,7 +154,7 @@ class parser {
             arg.substr(2, equals == std::string_view::npos ? arg.npos : equals - 2);
         std::optional<std::string_view> value;
         if (equals != std::string_view::npos) value = arg.substr(equals + 1);
-        const auto found = find_long(program_, typed);
+        const auto found = find_long(program_, family_, typed);
         if (!found.ok()) return found.error();
         const std::string shown = "--" + std::string(found.value().name);
         return take(found.value().o, found.value().name == "help", shown, value);
@@ -181,7 +167,7 @@ class parser {
             const std::string shown = std::string("-") + letter;
             const option* o = find_short(program_, letter);
             if (o == nullptr && letter != 'h') {
-                if (auto refused = other_programs(program_, letter, {}, quoted(shown)))
+                if (auto refused = other_programs(program_, family_, letter, {}, quoted(shown)))
                     return *refused;
                 return usage_error(program_, fill(tr("unknown option {0}"), {quoted(shown)}));
             }
@@ -234,6 +220,7 @@ class parser {
     }
 
     const program_spec& program_;
+    program_family family_;
     std::span<const std::string> args_;
     std::size_t next_ = 0;
     command_line parsed_;
@@ -242,8 +229,8 @@ class parser {
 }  // namespace
 
 outcome<command_line> parse_command_line(const program_spec& program,
-                                         std::span<const std::string> args) {
-    return parser(program, args).parse();
+                                         std::span<const std::string> args, program_family family) {
+    return parser(program, family, args).parse();
 }
 
 }  // namespace etape3

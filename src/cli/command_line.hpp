@@ -23,8 +23,10 @@ struct command_line {
 // Reads args (without the program name). Errors end with a hint to run
 // `program --help`, except for a value that is not a usable integer, which
 // is told in one line like a bad setting. An unknown long option near a
-// known one is answered with a suggestion.
+// known one is answered with a suggestion, and an option that another
+// program of `family` takes, with that program's name.
 outcome<command_line> parse_command_line(const program_spec& program,
-                                         std::span<const std::string> args);
+                                         std::span<const std::string> args,
+                                         program_family family = {});
 
 }  // namespace etape3

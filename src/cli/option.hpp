@@ -23,8 +23,11 @@ struct option {
     char letter = 0;                  // -n; 0 when it has none
     std::string_view long_name = {};  // --config; empty when it has none
     value_kind kind = value_kind::flag;
-    std::string_view metavar = {};                  // for messages: "MODULUS"
-    std::string_view meaning = {};                  // for messages: "the modulus n"
+    std::string_view metavar = {};  // for messages: "MODULUS"
+    std::string_view meaning = {};  // for messages: "the modulus n"
+    // What it is for, told to whoever gives it to another program of the
+    // family: "the modulus n of a key"; empty when its name says enough.
+    std::string_view purpose = {};
     std::int64_t min = INT64_MIN, max = INT64_MAX;  // the usable integers
     // What is usable, when the program checks more than a range itself:
     // messages say it instead of "<meaning> must be from <min> to <max>".
@@ -43,6 +46,17 @@ struct option {
     // operand's own arguments (corrige --run PROGRAM -x).
     bool operand_ends_options = false;
 };
+
+// o, told to be for `purpose`.
+constexpr option with_purpose(option o, std::string_view purpose) {
+    o.purpose = purpose;
+    return o;
+}
+
+struct program_spec;
+
+// The programs of the family, for an option given to the wrong one.
+using program_family = std::span<const program_spec* const>;
 
 struct program_spec {
     std::string_view name;

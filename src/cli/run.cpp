@@ -27,9 +27,9 @@ int report(std::string_view program, const failure& error) {
     return error.status;
 }
 
-result start(const program_spec& program, std::span<const std::string> args,
+result start(const program_spec& program, program_family family, std::span<const std::string> args,
              const std::function<result(const values&)>& work) {
-    const auto options = parse_command_line(program, args);
+    const auto options = parse_command_line(program, args, family);
     if (!options.ok()) return options.error();
     switch (options.value().what) {
         case command_line::request::help:
@@ -84,7 +84,7 @@ result write_standard_output(std::string_view text) {
     return finish_output(out);
 }
 
-int run_program(const program_spec& program, int argc, char** argv,
+int run_program(const program_spec& program, program_family family, int argc, char** argv,
                 const std::function<result(const values&)>& work) {
     // Every message, the first one too, in the user's language.
     if (wants_french()) use_catalogue(french_catalogue(people_text_encoding()), french_plural);
@@ -93,7 +93,7 @@ int run_program(const program_spec& program, int argc, char** argv,
     try {
         const std::vector<std::string> all = platform::arguments(argc, argv);
         const std::span<const std::string> args(all.begin() + (all.empty() ? 0 : 1), all.end());
-        const result ended = start(program, args, work);
+        const result ended = start(program, family, args, work);
         if (!ended.ok()) return report(program.name, ended.error());
         // A file system may tell of a failed write only when the file is
         // closed (NFS, a full quota), as close_stdout does in coreutils.

@@ -25,15 +25,16 @@ result finish_output(output_buffer& out);
 result write_standard_output(std::string_view text);
 
 // The exit status of the program run with argv, doing `work` with the
-// values that its command line and settings give.
-int run_program(const program_spec& program, int argc, char** argv,
+// values that its command line and settings give; an option of another
+// program of `family` is told so.
+int run_program(const program_spec& program, program_family family, int argc, char** argv,
                 const std::function<result(const values&)>& work);
 
 // The same, with the program's own settings, made from the values by `typed`.
 template <class Settings>
-int run_program(const program_spec& program, int argc, char** argv,
+int run_program(const program_spec& program, program_family family, int argc, char** argv,
                 outcome<Settings> (*typed)(const values&), result (*work)(const Settings&)) {
-    return run_program(program, argc, argv, [typed, work](const values& all) -> result {
+    return run_program(program, family, argc, argv, [typed, work](const values& all) -> result {
         const auto settings = typed(all);
         if (!settings.ok()) return settings.error();
         return work(settings.value());

@@ -11,13 +11,15 @@
 
 namespace etape3 {
 
-inline constexpr option settings_file_option{.name = "config",
-                                             .letter = 'c',
-                                             .long_name = "config",
-                                             .kind = value_kind::text,
-                                             .metavar = translatable("FILE"),
-                                             .meaning = translatable("the settings file"),
-                                             .names_settings_file = true};
+inline constexpr option settings_file_option{
+    .name = "config",
+    .letter = 'c',
+    .long_name = "config",
+    .kind = value_kind::text,
+    .metavar = translatable("FILE"),
+    .meaning = translatable("the settings file"),
+    .purpose = translatable("the settings file that holds a key"),
+    .names_settings_file = true};
 
 // n, from min to the largest modulus whose products do not wrap.
 constexpr option modulus_option(std::int64_t min) {

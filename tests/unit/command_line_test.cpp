@@ -11,6 +11,7 @@
 #include "chiffre_options.hpp"
 #include "cle_options.hpp"
 #include "etape3_options.hpp"
+#include "family.hpp"
 
 namespace {
 
@@ -202,6 +203,55 @@ TEST(options, that_an_abbreviation_could_mean_twice_are_refused_with_the_candida
               "Try 'demo --help' for more information.");
     const std::vector<std::string> longer = {"--con", "x", "--col"};
     ASSERT_TRUE(etape3::parse_command_line(sharing_program, longer).ok());
+}
+
+// Whether `program` itself takes `form` (-x, or --name or an abbreviation of it).
+bool takes(const etape3::program_spec& program, std::string_view form) {
+    for (const etape3::option* o : program.options) {
+        if (!o->on_command_line) continue;
+        if (form.size() == 2 && o->letter == form[1]) return true;
+        if (form.starts_with("--") && !o->long_name.empty() &&
+            o->long_name.starts_with(form.substr(2)))
+            return true;
+    }
+    return form == "-h";
+}
+
+// Every option of every program, given to another program of the family
+// that does not take it, is refused with the name of a program that does:
+// a student's etape3 --class, a teacher's cle --run.
+TEST(command_line, names_the_program_that_takes_an_option_of_another) {
+    const etape3::program_family family = etape3::family_programs();
+    for (const etape3::program_spec* program : family) {
+        for (const etape3::program_spec* other : family) {
+            if (other == program) continue;
+            for (const etape3::option* o : other->options) {
+                if (!o->on_command_line) continue;
+                std::vector<std::string> forms;
+                if (o->letter != 0) forms.push_back(std::string("-") + o->letter);
+                if (!o->long_name.empty()) forms.push_back("--" + std::string(o->long_name));
+                for (const std::string& form : forms) {
+                    if (takes(*program, form)) continue;
+                    SCOPED_TRACE(std::string(program->name) + " " + form);
+                    const auto parsed = etape3::parse_command_line(
+                        *program, std::vector<std::string>{form}, family);
+                    ASSERT_FALSE(parsed.ok());
+                    const std::string& message = parsed.error().message;
+                    EXPECT_EQ(parsed.error().status, 2);
+                    const std::size_t end = message.find(" takes it");
+                    ASSERT_NE(end, std::string::npos) << message;
+                    const std::size_t start = message.rfind(' ', end - 1) + 1;
+                    const std::string named = message.substr(start, end - start);
+                    const etape3::program_spec* taker = nullptr;
+                    for (const etape3::program_spec* p : family)
+                        if (p->name == named) taker = p;
+                    ASSERT_NE(taker, nullptr) << message;
+                    EXPECT_NE(taker, program) << message;
+                    EXPECT_TRUE(takes(*taker, form)) << message;
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -11,9 +11,13 @@ namespace {
 // Every byte value must be below n to come back from decryption unchanged.
 constexpr option n_option = modulus_option(modulus_min_for_bytes);
 constexpr option d_setting = other_programs_setting("d", translatable("the private exponent d"));
-constexpr option e_option = exponent_option("e", 'e', translatable("the exponent e"));
-constexpr option output_option{
-    .name = "o", .letter = 'o', .kind = value_kind::text, .metavar = translatable("FILE")};
+constexpr option e_option = with_purpose(exponent_option("e", 'e', translatable("the exponent e")),
+                                         translatable("the public exponent e, which encrypts"));
+constexpr option output_option{.name = "o",
+                               .letter = 'o',
+                               .kind = value_kind::text,
+                               .metavar = translatable("FILE"),
+                               .purpose = translatable("the file that the records go to")};
 constexpr const option* options[] = {&n_option, &d_setting, &e_option, &settings_file_option,
                                      &output_option};
 

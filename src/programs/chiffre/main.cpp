@@ -9,6 +9,7 @@
 #include "console.hpp"
 #include "descriptors.hpp"
 #include "encryption.hpp"
+#include "family.hpp"
 #include "files.hpp"
 #include "input_file.hpp"
 #include "messages.hpp"
@@ -101,6 +102,6 @@ result encrypt(const chiffre_settings& settings) {
 }  // namespace etape3
 
 int main(int argc, char** argv) {
-    return etape3::run_program(etape3::chiffre_program, argc, argv, etape3::chiffre_settings_of,
-                               etape3::encrypt);
+    return etape3::run_program(etape3::chiffre_program, etape3::family_programs(), argc, argv,
+                               etape3::chiffre_settings_of, etape3::encrypt);
 }

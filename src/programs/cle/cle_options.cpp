@@ -18,7 +18,8 @@ constexpr option prime_option(std::string_view name, char letter) {
                                    "{n_min_bytes} to {n_max}")};
 }
 
-constexpr option p_option = prime_option("p", 'p');
+constexpr option p_option =
+    with_purpose(prime_option("p", 'p'), translatable("a prime of a new key"));
 constexpr option q_option = prime_option("q", 'q');
 constexpr option e_option{
     .name = "e",
@@ -32,15 +33,19 @@ constexpr option bits_option{.name = "bits",
                              .kind = value_kind::integer,
                              .metavar = translatable("BITS"),
                              .meaning = translatable("the number of bits of n"),
+                             .purpose = translatable("the size of a new key"),
                              .min = random_bits_min,
                              .max = random_bits_max};
 constexpr option output_option{
     .name = "o", .letter = 'o', .kind = value_kind::text, .metavar = translatable("FILE")};
-constexpr option lambda_option{.name = "lambda", .long_name = "lambda"};
+constexpr option lambda_option{.name = "lambda",
+                               .long_name = "lambda",
+                               .purpose = translatable("d modulo lambda(n), for a new key")};
 constexpr option students_option{.name = "students",
                                  .long_name = "students",
                                  .kind = value_kind::text,
-                                 .metavar = translatable("FILE")};
+                                 .metavar = translatable("FILE"),
+                                 .purpose = translatable("the students' file of a new key")};
 constexpr option class_option{.name = "class",
                               .long_name = "class",
                               .kind = value_kind::integer,

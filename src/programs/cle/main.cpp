@@ -10,6 +10,7 @@
 
 #include "class_folder.hpp"
 #include "cle_options.hpp"
+#include "family.hpp"
 #include "files.hpp"
 #include "key_files.hpp"
 #include "key_making.hpp"
@@ -100,6 +101,6 @@ result make_key(const cle_settings& settings) {
 }  // namespace etape3
 
 int main(int argc, char** argv) {
-    return etape3::run_program(etape3::cle_program, argc, argv, etape3::cle_settings_of,
-                               etape3::make_key);
+    return etape3::run_program(etape3::cle_program, etape3::family_programs(), argc, argv,
+                               etape3::cle_settings_of, etape3::make_key);
 }

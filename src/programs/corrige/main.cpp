@@ -12,6 +12,7 @@
 #include "class_check.hpp"
 #include "corrige_options.hpp"
 #include "descriptors.hpp"
+#include "family.hpp"
 #include "files.hpp"
 #include "input_file.hpp"
 #include "messages.hpp"
@@ -138,6 +139,6 @@ result correct(const corrige_settings& settings) {
 }  // namespace etape3
 
 int main(int argc, char** argv) {
-    return etape3::run_program(etape3::corrige_program, argc, argv, etape3::corrige_settings_of,
-                               etape3::correct);
+    return etape3::run_program(etape3::corrige_program, etape3::family_programs(), argc, argv,
+                               etape3::corrige_settings_of, etape3::correct);
 }

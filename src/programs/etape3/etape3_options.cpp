@@ -11,11 +11,18 @@ namespace etape3 {
 
 namespace {
 
-constexpr option n_option = modulus_option(1);
-constexpr option d_option = exponent_option("d", 'd', translatable("the exponent d"));
+constexpr option n_option = with_purpose(modulus_option(1), translatable("the modulus n of a key"));
+constexpr option d_option = with_purpose(exponent_option("d", 'd', translatable("the exponent d")),
+                                         translatable("the private exponent d, which decrypts"));
 constexpr option e_setting = other_programs_setting("e", translatable("the public exponent e"));
-constexpr option quiet_option{.name = "quiet", .letter = 'q', .long_name = "quiet"};
-constexpr option explain_option{.name = "explain", .long_name = "explain"};
+constexpr option quiet_option{
+    .name = "quiet",
+    .letter = 'q',
+    .long_name = "quiet",
+    .purpose = translatable("the decrypted bytes alone, without the trace")};
+constexpr option explain_option{.name = "explain",
+                                .long_name = "explain",
+                                .purpose = translatable("the decryption explained step by step")};
 constexpr option worksheet_option{.name = "worksheet",
                                   .long_name = "worksheet",
                                   .kind = value_kind::integer,
@@ -23,7 +30,10 @@ constexpr option worksheet_option{.name = "worksheet",
                                   .meaning = translatable("the record of the worksheet"),
                                   .min = 1,
                                   .value_optional = true};
-constexpr option lesson_option{.name = "lesson", .long_name = "lesson", .needs_no_settings = true};
+constexpr option lesson_option{.name = "lesson",
+                               .long_name = "lesson",
+                               .purpose = translatable("a small decryption explained step by step"),
+                               .needs_no_settings = true};
 constexpr const option* options[] = {
     &n_option,     &d_option,       &e_setting,     &settings_file_option,
     &quiet_option, &explain_option, &lesson_option, &worksheet_option};

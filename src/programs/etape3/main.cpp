@@ -9,6 +9,7 @@
 #include "etape3_options.hpp"
 #include "explain.hpp"
 #include "explanation.hpp"
+#include "family.hpp"
 #include "files.hpp"
 #include "input_file.hpp"
 #include "locale.hpp"
@@ -119,6 +120,6 @@ result decrypt_file(const etape3_settings& settings) {
 }  // namespace etape3
 
 int main(int argc, char** argv) {
-    return etape3::run_program(etape3::etape3_program, argc, argv, etape3::etape3_settings_of,
-                               etape3::decrypt_file);
+    return etape3::run_program(etape3::etape3_program, etape3::family_programs(), argc, argv,
+                               etape3::etape3_settings_of, etape3::decrypt_file);
 }
