@@ -87,6 +87,10 @@ std::string error_text(int error) {
     return std::strerror(error);
 }
 
+std::string number(std::int64_t v) {
+    return std::to_string(v);
+}
+
 std::string in_quotes(std::string_view text) {
     // TRANSLATORS: the quotation marks around a name or a value in messages.
     return fill(tr("'{0}'"), {text});

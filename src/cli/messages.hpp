@@ -2,6 +2,8 @@
 // with their values in placeholders, and the system's errors.
 #pragma once
 
+#include <cstdint>
+
 #include <cstddef>
 #include <initializer_list>
 #include <string>
@@ -12,6 +14,9 @@
 #include "whole_file.hpp"
 
 namespace etape3 {
+
+// An integer in a message, in decimal.
+std::string number(std::int64_t v);
 
 // Text between the quotation marks of the user's language: 'text', or
 // « text » in French.

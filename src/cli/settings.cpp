@@ -13,6 +13,14 @@
 
 namespace etape3 {
 
+std::string settings_lines(
+    std::initializer_list<std::pair<std::string_view, std::int64_t>> settings) {
+    std::string text;
+    for (const auto& [name, value] : settings)
+        text += std::string(name) + " = " + std::to_string(value) + "\n";
+    return text;
+}
+
 namespace {
 
 // Larger than any real settings file; a bound, so that naming a big file by

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "option.hpp"
@@ -15,6 +17,11 @@ namespace etape3 {
 
 // The most a settings file holds: a few lines, never a file of records.
 inline constexpr std::size_t settings_file_max = 65536;
+
+// Settings as a settings file writes them, one line "name = value" each,
+// in the order given: what cle, casse and corrige write for etape3 to read.
+std::string settings_lines(
+    std::initializer_list<std::pair<std::string_view, std::int64_t>> settings);
 
 // The settings in the text of a file; errors name file_name and the line.
 outcome<std::vector<given_value>> parse_settings(const program_spec& program, std::string_view text,

@@ -31,6 +31,7 @@
 #include "messages.hpp"
 #include "mistakes.hpp"
 #include "output.hpp"
+#include "random.hpp"
 #include "record.hpp"
 #include "report.hpp"
 #include "settings.hpp"
@@ -372,7 +373,7 @@ EMSCRIPTEN_KEEPALIVE int make_key(const char* bits, const char* e, int lambda) {
     if (!given.ok()) return answer_with(given.error().message, not_done);
     const cle_settings& settings = given.value().second;
     const private_modulo modulo = lambda ? private_modulo::lambda : private_modulo::phi;
-    system_random random;
+    platform::system_random random;
     const key_made made = random_key(
         static_cast<int>(settings.bits.value_or(random_bits_default)), settings.e,
         [&random](std::uint64_t bound) { return random(bound); }, modulo);

@@ -11,6 +11,7 @@
 #include "messages.hpp"
 #include "modulus.hpp"
 #include "run.hpp"
+#include "settings.hpp"
 #include "whole_file.hpp"
 #include "written_file.hpp"
 
@@ -18,19 +19,15 @@ namespace etape3 {
 
 namespace {
 
-std::string number(std::int64_t v) {
-    return std::to_string(v);
-}
-
 std::string settings_text(const casse_settings& s, const found_key& k) {
     std::string text(tr("# A key found by casse, which factored n.\n"));
     text += fill(tr("# p = {0} and q = {1} are its primes; phi(n) = (p - 1)(q - 1) = {2}.\n"),
                  {number(k.p), number(k.q), number(k.phi)});
     text += fill(tr("# lambda(n) = lcm(p - 1, q - 1) = {0}.\n"), {number(k.lambda)});
-    text += fill("n = {0}\n", {number(s.n)});
+    text += settings_lines({{"n", s.n}});
     if (k.d) {
         text += tr("# d is the inverse of e modulo phi(n): e * d = 1 modulo phi(n).\n");
-        text += fill("e = {0}\nd = {1}\n", {number(*s.e), number(*k.d)});
+        text += settings_lines({{"e", *s.e}, {"d", *k.d}});
     } else {
         text += tr("# Give e as well, and casse --factor computes d.\n");
     }

@@ -14,6 +14,7 @@
 #include "limits.hpp"
 #include "messages.hpp"
 #include "portable_names.hpp"
+#include "random.hpp"
 #include "seeded_random.hpp"
 #include "unicode.hpp"
 #include "whole_folder.hpp"
@@ -188,7 +189,7 @@ result make_class_folder(const cle_settings& settings) {
         .modulo = settings.modulo,
         .traps = group.traps};
     // The whole class is made in memory first: the folder is written quickly.
-    system_random system;
+    platform::system_random system;
     std::optional<seeded_random> seeded;
     if (group.seed) seeded.emplace(*group.seed);
     const class_made made =

@@ -6,12 +6,9 @@
 #include "limits.hpp"
 #include "messages.hpp"
 #include "random.hpp"
+#include "settings.hpp"
 
 namespace etape3 {
-
-std::string number(std::int64_t v) {
-    return std::to_string(v);
-}
 
 std::string settings_text(const key_pair& k, private_modulo modulo) {
     const bool lambda = modulo == private_modulo::lambda;
@@ -23,24 +20,13 @@ std::string settings_text(const key_pair& k, private_modulo modulo) {
                         "the private exponent.\n")
                    : tr("# n and e are the public key; d, with e * d = 1 modulo phi(n), is the "
                         "private exponent.\n");
-    text += fill("n = {0}\ne = {1}\nd = {2}\n", {number(k.n), number(k.e), number(k.d)});
+    text += settings_lines({{"n", k.n}, {"e", k.e}, {"d", k.d}});
     return text;
 }
 
 std::string students_text(const key_pair& k) {
     return std::string(tr("# The key to decrypt Etape4.bin with etape3 -c, made by cle.\n")) +
-           fill("n = {0}\nd = {1}\n", {number(k.n), number(k.d)});
-}
-
-std::optional<std::uint64_t> system_random::operator()(std::uint64_t bound) {
-    return uniform_below(bound, [this]() -> std::optional<std::uint64_t> {
-        if (error_ == 0 && used_ == pool_.size()) {
-            error_ = platform::random_bytes(pool_.data(), sizeof pool_);
-            used_ = 0;
-        }
-        if (error_ != 0) return std::nullopt;
-        return pool_[used_++];
-    });
+           settings_lines({{"n", k.n}, {"d", k.d}});
 }
 
 failure refused(const key_refusal& why, int random_error) {

@@ -14,28 +14,12 @@
 
 namespace etape3 {
 
-std::string number(std::int64_t v);
-
 // The teacher's settings file: the key, with comments that tell its primes.
 std::string settings_text(const key_pair& k, private_modulo modulo);
 
 // What the students get: the key that decrypts, and nothing that would let
 // them make another.
 std::string students_text(const key_pair& k);
-
-// Uniform values from the operating system's random bytes, drawn into a
-// pool so that the system is asked once for many values. After its first
-// failure it gives nothing, and error() tells why.
-class system_random {
-  public:
-    std::optional<std::uint64_t> operator()(std::uint64_t bound);
-    int error() const { return error_; }
-
-  private:
-    std::array<std::uint64_t, 32> pool_{};
-    std::size_t used_ = pool_.size();
-    int error_ = 0;
-};
 
 // Why no key was made, in words: what is allowed, or why the random
 // source, whose errno is random_error, failed.

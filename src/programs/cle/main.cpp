@@ -30,7 +30,7 @@ outcome<key_pair> chosen_key(const cle_settings& settings) {
         if (!k.ok()) return refused(k.error(), 0);
         return k.value();
     }
-    system_random random;
+    platform::system_random random;
     const key_made k = random_key(static_cast<int>(settings.bits.value_or(random_bits_default)),
                                   settings.e, std::ref(random), settings.modulo);
     if (!k.ok()) return refused(k.error(), random.error());

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 
+#include "breaking.hpp"
 #include "child_process.hpp"
 #include "copy_encoding.hpp"
 #include "descriptors.hpp"
@@ -48,17 +49,15 @@ std::string records_of(const std::vector<std::int64_t>& values) {
     return bytes;
 }
 
-// e from the key, when it is not given: n factored by trial division (it
-// is below 2^32) into p and q, and d inverted modulo phi(n).
+// e from the key, when it is not given: n factored into p, its smallest
+// prime, and q = n / p, and d inverted modulo phi(n).
 std::optional<std::int64_t> public_exponent(const corrige_settings& settings) {
     if (settings.e) return settings.e;
     const std::int64_t n = settings.k.n().value();
-    for (std::int64_t p = 2; p * p <= n; ++p) {
-        if (n % p != 0) continue;
-        const std::int64_t q = n / p;
-        return inverse(settings.k.d() % ((p - 1) * (q - 1)), (p - 1) * (q - 1));
-    }
-    return std::nullopt;
+    const std::vector<std::int64_t> primes = factor(n).primes;
+    if (primes.size() < 2) return std::nullopt;
+    const std::int64_t p = primes.front(), q = n / p;
+    return inverse(settings.k.d() % ((p - 1) * (q - 1)), (p - 1) * (q - 1));
 }
 
 // The values in an order drawn from `draw`, so that no program can know
@@ -235,8 +234,8 @@ struct run_setup {
 // was handed out with the exercise, byte for byte, comments and all, when
 // it holds the key the runs are checked under; else n and d alone.
 std::string settings_handed_out(const corrige_settings& settings) {
-    const std::string lines = "n = " + std::to_string(settings.k.n().value()) +
-                              "\nd = " + std::to_string(settings.k.d()) + "\n";
+    const std::string lines =
+        settings_lines({{"n", settings.k.n().value()}, {"d", settings.k.d()}});
     if (!settings.settings_file || is_standard_stream(*settings.settings_file) ||
         !input_file::open_regular(*settings.settings_file).ok())
         return lines;
