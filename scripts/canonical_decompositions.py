@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes src/core/canonical_decompositions.hpp: each code point's full
+"""Writes src/core/generated/canonical_decompositions.hpp: each code point's full
 canonical decomposition (é is e and U+0301), and the canonical combining
 class of the marks, by ranges. With them, two names are the same text when
 their decompositions, marks put in canonical order, are the same: the test

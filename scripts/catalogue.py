@@ -2,7 +2,7 @@
 """The translators' catalogue and the program's copy of it.
 
   python3 scripts/catalogue.py extract    po/etape3.pot from the sources (xgettext)
-  python3 scripts/catalogue.py generate   src/cli/catalogue_fr.cpp from po/fr.po
+  python3 scripts/catalogue.py generate   src/cli/generated/catalogue_fr.cpp from po/fr.po
   python3 scripts/catalogue.py check      fails when either is out of date, or when
                                           po/fr.po leaves a message untranslated or fuzzy
 
@@ -21,7 +21,7 @@ import tempfile
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 POT = os.path.join(ROOT, "po", "etape3.pot")
 PO = os.path.join(ROOT, "po", "fr.po")
-GENERATED = os.path.join(ROOT, "src", "cli", "catalogue_fr.cpp")
+GENERATED = os.path.join(ROOT, "src", "cli", "generated", "catalogue_fr.cpp")
 
 def sources(endings=(".cpp", ".hpp")):
     files = []
@@ -234,7 +234,7 @@ def check():
             if msgstr and placeholder not in msgstr:
                 problems.append("po/fr.po drops %s from %r" % (placeholder, msgid[:70]))
     if read(GENERATED) != generated():
-        problems.append("src/cli/catalogue_fr.cpp is not po/fr.po's: run "
+        problems.append("src/cli/generated/catalogue_fr.cpp is not po/fr.po's: run "
                         "python3 scripts/catalogue.py generate")
     for p in problems:
         print("catalogue: " + p, file=sys.stderr)

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Counts the pairs of bytes of running text in French and in English, for
-casse's frequency attack, and writes them as src/core/language_statistics.cpp.
+casse's frequency attack, and writes them as src/core/generated/language_statistics.cpp.
 
 The texts are the manual pages of dpkg and dpkg-dev as Debian 12 ships them,
 in French (/usr/share/man/fr) and in English: the same pages in both
@@ -18,7 +18,7 @@ import subprocess
 import sys
 
 PACKAGES = ["dpkg", "dpkg-dev"]
-OUTPUT = "src/core/language_statistics.cpp"
+OUTPUT = "src/core/generated/language_statistics.cpp"
 
 
 def pages(language_folder):

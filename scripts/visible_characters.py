@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes src/core/visible_characters.hpp: the ranges of code points from U+00A0
+"""Writes src/core/generated/visible_characters.hpp: the ranges of code points from U+00A0
 on that show as themselves in a message. A character is visible when it is
 a letter, mark, number, punctuation or symbol, and not one of Unicode's
 default-ignorable code points (invisible by definition: variation

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "visible_characters.hpp"
+#include "generated/visible_characters.hpp"
 
 namespace etape3 {
 

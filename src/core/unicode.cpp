@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "canonical_decompositions.hpp"
+#include "generated/canonical_decompositions.hpp"
 
 namespace etape3 {
 
