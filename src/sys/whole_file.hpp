@@ -1,5 +1,6 @@
-// A file that a program writes whole or not at all: chiffre's records and
-// cle's keys. What the name given points to decides how it is written:
+// A file that a program writes whole or not at all: chiffre's records,
+// cle's keys, the key that casse found, corrige's CSV file. What the name
+// given points to decides how it is written:
 //
 // - a regular file, or a new name: written aside, with no name of its own
 //   (Linux's O_TMPFILE) or under a short random hidden name in the same
@@ -21,12 +22,13 @@
 namespace etape3::platform {
 
 enum class file_kind {
-    // chiffre -o: a regular file is replaced, keeping its mode; the user
-    // must be allowed to write it.
+    // chiffre -o, corrige --csv: a regular file is replaced, keeping its
+    // mode; the user must be allowed to write it.
     replacing,
-    // cle -o: a new file that only its owner can read; an existing name is
-    // never replaced (EEXIST), a device refused (ENODEV). A pipe or socket
-    // of the program's own (/dev/stdout, a shell's >(...)) is a stream.
+    // cle -o, casse --factor -o: a new file that only its owner can read;
+    // an existing name is never replaced (EEXIST), a device refused
+    // (ENODEV). A pipe or socket of the program's own (/dev/stdout, a
+    // shell's >(...)) is a stream.
     private_new,
     // cle --students: the same, but with the mode that the umask leaves,
     // since the file is meant to be handed out.

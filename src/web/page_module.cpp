@@ -24,7 +24,7 @@
 #include "encryption.hpp"
 #include "etape3_options.hpp"
 #include "explain.hpp"
-#include "explanation.hpp"
+#include "explain_words.hpp"
 #include "input.hpp"
 #include "json.hpp"
 #include "key_files.hpp"

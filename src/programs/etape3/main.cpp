@@ -8,7 +8,7 @@
 #include "descriptors.hpp"
 #include "etape3_options.hpp"
 #include "explain.hpp"
-#include "explanation.hpp"
+#include "explain_words.hpp"
 #include "family.hpp"
 #include "files.hpp"
 #include "input_file.hpp"

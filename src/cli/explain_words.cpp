@@ -1,4 +1,4 @@
-#include "explanation.hpp"
+#include "explain_words.hpp"
 
 #include <string>
 
