@@ -5,10 +5,6 @@
 
 namespace etape3 {
 
-bool is_standard_stream(std::string_view name) {
-    return name == "-";
-}
-
 std::optional<std::string> output_file(std::optional<std::string> name) {
     if (name && is_standard_stream(*name)) return std::nullopt;
     return name;

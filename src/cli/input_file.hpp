@@ -7,12 +7,9 @@
 #include <string_view>
 
 #include "result.hpp"
+#include "standard_streams.hpp"
 
 namespace etape3 {
-
-// "-" names standard input where a file is read, and standard output where
-// one is written, as it does for every tool.
-bool is_standard_stream(std::string_view name);
 
 // The file that an option such as -o names, or nothing when it names
 // standard output: "-", or no option at all.

@@ -7,9 +7,9 @@
 #include <optional>
 
 #include "characters.hpp"
-#include "input_file.hpp"
 #include "limits.hpp"
 #include "paths.hpp"
+#include "standard_streams.hpp"
 #include "unicode.hpp"
 
 namespace etape3 {
