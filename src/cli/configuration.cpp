@@ -4,8 +4,6 @@
 #include <string>
 #include <utility>
 
-#include "files.hpp"
-#include "input_file.hpp"
 #include "messages.hpp"
 #include "settings.hpp"
 
@@ -18,11 +16,6 @@ std::optional<failure> out_of_range(const given_value& g) {
     const std::int64_t* v = std::get_if<std::int64_t>(&g.value);
     if (v == nullptr || (*v >= g.what->min && *v <= g.what->max)) return std::nullopt;
     return failure{exit_usage, not_usable(*g.what, std::to_string(*v), g.origin)};
-}
-
-bool has_settings_file(const program_spec& program) {
-    return std::any_of(program.options.begin(), program.options.end(),
-                       [](const option* o) { return o->in_settings_file; });
 }
 
 // What the folder suggests when the default settings file is not there: a
@@ -99,36 +92,6 @@ outcome<values> configure(const program_spec& program, const command_line& given
         if (auto refused = out_of_range(*g)) return *refused;
     }
     return all;
-}
-
-outcome<values> configure(const program_spec& program, const command_line& given_options) {
-    const auto& given = given_options.options;
-    if (std::any_of(given.begin(), given.end(),
-                    [](const given_value& g) { return g.what->needs_no_settings; })) {
-        return values(given, given_options.operands);
-    }
-    if (!has_settings_file(program)) return configure(program, given_options, std::nullopt, "");
-    const auto named =
-        std::find_if(given_options.options.begin(), given_options.options.end(),
-                     [](const given_value& g) { return g.what->names_settings_file; });
-    const bool is_named = named != given_options.options.end();
-    const std::string file_name =
-        is_named ? std::get<std::string>(named->value) : std::string(default_settings_file);
-    const auto& operands = given_options.operands;
-    const bool operand_is_standard_input =
-        std::any_of(operands.begin(), operands.end(),
-                    [](const std::string& operand) { return is_standard_stream(operand); });
-    if (is_standard_stream(file_name) &&
-        ((program.reads_standard_input && operands.empty()) || operand_is_standard_input)) {
-        return failure{exit_usage,
-                       std::string(tr("standard input cannot be both the settings file and the "
-                                      "input: give the settings in a file"))};
-    }
-    auto file = read_settings_file(program, file_name, is_named);
-    if (!file.ok()) return file.error();
-    // Looked for only when a value is missing that the default file would give.
-    return configure(program, given_options, file.value(), file_name,
-                     platform::names_in_current_folder);
 }
 
 }  // namespace etape3

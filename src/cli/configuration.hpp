@@ -28,9 +28,4 @@ outcome<values> configure(const program_spec& program, const command_line& given
                           const std::optional<std::vector<given_value>>& file,
                           std::string_view file_name, const folder_names& nearby = {});
 
-// The same, reading the settings file that the options name, or the default
-// one when it exists (when the program has settings at all). An option that
-// needs no settings, given, gives the values of the command line alone.
-outcome<values> configure(const program_spec& program, const command_line& given_options);
-
 }  // namespace etape3

@@ -37,8 +37,7 @@ explain_words explanation_words() {
     };
 }
 
-worksheet_words worksheet_words_of_language() {
-    const text_encoding encoding = people_text_encoding();
+worksheet_words worksheet_words_of_language(text_encoding encoding) {
     return {
         // TRANSLATORS: the language of the worksheet's page, for its lang attribute.
         .language = std::string(tr("en")),

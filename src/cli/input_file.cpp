@@ -5,23 +5,9 @@
 
 namespace etape3 {
 
-std::optional<std::string> output_file(std::optional<std::string> name) {
-    if (name && is_standard_stream(*name)) return std::nullopt;
-    return name;
-}
-
 bool standard_input_waits() {
     constexpr int writer_wait_ms = 50;
     return platform::holds_data(platform::standard_input, writer_wait_ms);
-}
-
-std::string ignored_trailing_bytes(std::string_view shown, std::size_t trailing) {
-    return fill(tr_plural("{0} ends with {1} byte that does not fill an 8-byte record; it was "
-                          "ignored",
-                          "{0} ends with {1} bytes that do not fill an 8-byte record; they were "
-                          "ignored",
-                          trailing),
-                {shown, std::to_string(trailing)});
 }
 
 outcome<input_file> input_file::open(std::string_view name) {

@@ -11,19 +11,11 @@
 
 namespace etape3 {
 
-// The file that an option such as -o names, or nothing when it names
-// standard output: "-", or no option at all.
-std::optional<std::string> output_file(std::optional<std::string> name);
-
 // Whether standard input holds data, which a program that read a file
 // instead leaves unread: a writer still about to write is given a moment,
 // and an empty pipe, such as a test harness or an editor gives, draws
 // nothing.
 bool standard_input_waits();
-
-// The warning for records read whole from `shown`, which ends with
-// `trailing` bytes, from 1 to 7, that make no record.
-std::string ignored_trailing_bytes(std::string_view shown, std::size_t trailing);
 
 // A named file open for reading, or standard input for "-"; closed, unless
 // it is standard input, when it goes.

@@ -1,8 +1,5 @@
 #include "locale.hpp"
 
-#include "language.hpp"
-#include "process.hpp"
-
 namespace etape3 {
 
 namespace {
@@ -70,19 +67,6 @@ bool wants_french(const environment_lookup& variable, bool system_is_french) {
     }
     if (locale) return names_french(*locale);
     return system_is_french;
-}
-
-bool wants_french() {
-    return wants_french(platform::environment_variable, platform::system_language_is_french());
-}
-
-text_encoding people_text_encoding() {
-    return platform::system_text_is_utf8() ? text_encoding::utf8
-                                           : locale_encoding(platform::environment_variable);
-}
-
-bool text_is_utf8() {
-    return people_text_encoding() == text_encoding::utf8;
 }
 
 }  // namespace etape3

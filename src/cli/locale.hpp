@@ -33,15 +33,4 @@ text_encoding locale_encoding(const environment_lookup& variable);
 // locale; else the system's own interface language.
 bool wants_french(const environment_lookup& variable, bool system_is_french);
 
-// The same for this program, from its environment and its system.
-bool wants_french();
-
-// The character set of the text the programs write for people: on
-// Windows always UTF-8, since a console gets it as UTF-16; elsewhere the
-// locale's.
-text_encoding people_text_encoding();
-
-// Whether that is UTF-8.
-bool text_is_utf8();
-
 }  // namespace etape3

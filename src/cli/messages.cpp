@@ -133,6 +133,15 @@ std::string shown_input(std::string_view name) {
     return is_standard_stream(name) ? std::string(tr("standard input")) : shown_name(name);
 }
 
+std::string ignored_trailing_bytes(std::string_view shown, std::size_t trailing) {
+    return fill(tr_plural("{0} ends with {1} byte that does not fill an 8-byte record; it was "
+                          "ignored",
+                          "{0} ends with {1} bytes that do not fill an 8-byte record; they were "
+                          "ignored",
+                          trailing),
+                {shown, std::to_string(trailing)});
+}
+
 std::string with_limits(std::string_view pattern) {
     static constexpr std::string_view names[] = {"{n_max}",    "{n_min_bytes}", "{d_max}",
                                                  "{bits_min}", "{bits_max}",    "{bits_default}"};

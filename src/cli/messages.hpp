@@ -35,6 +35,10 @@ std::string shown_name(std::string_view name);
 // A file read as messages name it: "-" is standard input.
 std::string shown_input(std::string_view name);
 
+// The warning for records read whole from `shown`, which ends with
+// `trailing` bytes, from 1 to 7, that make no record.
+std::string ignored_trailing_bytes(std::string_view shown, std::size_t trailing);
+
 // The pattern with the limits of a usable key in place of {n_max},
 // {n_min_bytes}, {d_max}, {bits_min}, {bits_max} and {bits_default}, so
 // that no help or message types them again.

@@ -15,6 +15,8 @@
 #include "locale.hpp"
 #include "messages.hpp"
 #include "process.hpp"
+#include "settings_file.hpp"
+#include "user_language.hpp"
 
 namespace etape3 {
 

@@ -4,10 +4,7 @@
 #include <cerrno>
 #include <utility>
 
-#include "console.hpp"
 #include "errors.hpp"
-#include "files.hpp"
-#include "input_file.hpp"
 #include "messages.hpp"
 #include "unicode.hpp"
 
@@ -66,17 +63,6 @@ std::string setting_names(const program_spec& program) {
     return text;
 }
 
-failure file_failure(std::string_view shown, std::string_view problem) {
-    return {exit_usage, fill(tr("{0}: {1}"), {shown, problem})};
-}
-
-// A file that cannot be read is a usage error, unless the machine itself
-// failed: then nothing the user typed was wrong.
-failure read_failure(std::string_view shown, int error) {
-    return system_failure(shown, error,
-                          platform::is_resource_failure(error) ? exit_failure : exit_usage);
-}
-
 }  // namespace
 
 outcome<std::vector<given_value>> parse_settings(const program_spec& program, std::string_view text,
@@ -122,64 +108,6 @@ outcome<std::vector<given_value>> parse_settings(const program_spec& program, st
         found.push_back(std::move(read.value()));
     }
     return found;
-}
-
-outcome<std::optional<std::vector<given_value>>> read_settings_file(const program_spec& program,
-                                                                    const std::string& path,
-                                                                    bool must_exist) {
-    const bool from_standard_input = is_standard_stream(path);
-    const std::string shown = shown_input(path);
-    int fd = platform::standard_input;
-    if (!from_standard_input) {
-        const auto opened = platform::open_without_waiting(path);
-        if (!opened.ok()) {
-            if (opened.error == ENOENT && platform::is_dangling_link(path)) {
-                return file_failure(shown, tr("a symbolic link to a file that does not exist"));
-            }
-            if (opened.error == ENOENT && !must_exist)
-                return std::optional<std::vector<given_value>>{};
-            return read_failure(shown, opened.error);
-        }
-        fd = opened.value;
-    }
-    const auto close_file = [&] {
-        if (!from_standard_input) platform::close_descriptor(fd);
-    };
-    if (platform::is_terminal(fd)) {
-        close_file();
-        return file_failure(shown, tr("a terminal, not a settings file"));
-    }
-    if (platform::is_own_output(fd)) {
-        close_file();
-        return file_failure(shown, tr("the program's own output, not a settings file"));
-    }
-    std::string bytes(settings_file_max + 1, '\0');
-    std::size_t size = 0;
-    int error = 0;
-    while (size < bytes.size()) {
-        const auto got = platform::read_some(fd, bytes.data() + size, bytes.size() - size);
-        error = got.error;
-        if (!got.ok() || got.value == 0) break;
-        size += got.value;
-    }
-    close_file();
-    if (error != 0) return read_failure(shown, error);
-    if (size > settings_file_max) {
-        return file_failure(shown, fill(tr("larger than {0} bytes, not a settings file"),
-                                        {std::to_string(settings_file_max)}));
-    }
-    bytes.resize(size);
-    const auto text = text_as_utf8(bytes);
-    if (!text) return file_failure(shown, tr("starts as UTF-16 text but is not valid UTF-16"));
-    // Zero bytes are in no text: records, most likely, which every key's
-    // ciphertext below 2^32 fills with them.
-    if (text->find('\0') != std::string::npos) {
-        return file_failure(shown, tr("this looks like a file of records, not settings: name it "
-                                      "as the file to decrypt, and the settings file with -c"));
-    }
-    auto parsed = parse_settings(program, *text, path);
-    if (!parsed.ok()) return parsed.error();
-    return std::optional<std::vector<given_value>>{std::move(parsed.value())};
 }
 
 }  // namespace etape3

@@ -27,12 +27,4 @@ std::string settings_lines(
 outcome<std::vector<given_value>> parse_settings(const program_spec& program, std::string_view text,
                                                  std::string_view file_name);
 
-// Reads and parses the file at path, or standard input for "-", without
-// ever waiting: a FIFO without a writer reads as empty, and a terminal is
-// refused. A missing file gives no
-// settings unless `must_exist`; any other failure to read it is an error.
-outcome<std::optional<std::vector<given_value>>> read_settings_file(const program_spec& program,
-                                                                    const std::string& path,
-                                                                    bool must_exist);
-
 }  // namespace etape3

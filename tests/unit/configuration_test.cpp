@@ -12,6 +12,7 @@
 #include "chiffre_options.hpp"
 #include "etape3_options.hpp"
 #include "settings.hpp"
+#include "settings_file.hpp"
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "settings.hpp"
+#include "settings_file.hpp"
 
 #include <gtest/gtest.h>
 

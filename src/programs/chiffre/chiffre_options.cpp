@@ -1,8 +1,8 @@
 #include "chiffre_options.hpp"
 
-#include "input_file.hpp"
 #include "messages.hpp"
 #include "shared_options.hpp"
+#include "standard_streams.hpp"
 
 namespace etape3 {
 

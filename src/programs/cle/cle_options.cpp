@@ -1,8 +1,8 @@
 #include "cle_options.hpp"
 
-#include "input_file.hpp"
 #include "limits.hpp"
 #include "messages.hpp"
+#include "standard_streams.hpp"
 
 namespace etape3 {
 

@@ -4,9 +4,9 @@
 #include <thread>
 
 #include "configuration.hpp"
-#include "input_file.hpp"
 #include "messages.hpp"
 #include "shared_options.hpp"
+#include "standard_streams.hpp"
 
 namespace etape3 {
 

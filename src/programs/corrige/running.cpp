@@ -22,6 +22,7 @@
 #include "run.hpp"
 #include "seeded_random.hpp"
 #include "settings.hpp"
+#include "settings_file.hpp"
 #include "written_file.hpp"
 
 namespace etape3 {

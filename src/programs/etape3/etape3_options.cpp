@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <iterator>
 
-#include "input_file.hpp"
 #include "messages.hpp"
 #include "shared_options.hpp"
+#include "standard_streams.hpp"
 
 namespace etape3 {
 

@@ -16,6 +16,7 @@
 #include "messages.hpp"
 #include "record.hpp"
 #include "run.hpp"
+#include "user_language.hpp"
 #include "warnings.hpp"
 #include "worksheet.hpp"
 
@@ -63,8 +64,9 @@ result write_worksheet(const etape3_settings& settings) {
                                       seen),
                             {from.shown(), std::to_string(seen)})};
     }
-    return write_standard_output(worksheet(worksheet_words_of_language(), wanted, from.shown(),
-                                           *ciphertext, settings.k.n().value(), settings.k.d()));
+    return write_standard_output(worksheet(worksheet_words_of_language(people_text_encoding()),
+                                           wanted, from.shown(), *ciphertext,
+                                           settings.k.n().value(), settings.k.d()));
 }
 
 result decrypt_file(const etape3_settings& settings) {

@@ -1,7 +1,7 @@
 #include "warnings.hpp"
 
-#include "input_file.hpp"
 #include "messages.hpp"
+#include "standard_streams.hpp"
 
 namespace etape3 {
 
