@@ -11,6 +11,7 @@
 
 namespace hostile_machine_rows {
 
+using testing_support::case_name;
 using testing_support::read_file;
 using testing_support::records;
 using testing_support::scratch_directory;
