@@ -5,7 +5,6 @@
 #include "case_name.hpp"
 
 #include <cstdint>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -17,13 +16,9 @@
 #endif
 
 #include "program_runner.hpp"
-#include "record.hpp"
 #include "reference.hpp"
 
 namespace {
-
-using testing_support::case_name;
-using testing_support::PrintTo;
 
 using testing_support::read_file;
 using testing_support::records;

@@ -4,21 +4,13 @@
 
 #include "case_name.hpp"
 
-#include <cstdint>
-#include <random>
 #include <string>
-#include <vector>
 
 #ifndef _WIN32
-#include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #endif
 
 #include "program_runner.hpp"
-#include "record.hpp"
-#include "reference.hpp"
 
 namespace {
 

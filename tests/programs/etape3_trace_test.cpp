@@ -10,13 +10,6 @@
 #include <string>
 #include <vector>
 
-#ifndef _WIN32
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 #include "program_runner.hpp"
 #include "record.hpp"
 #include "reference.hpp"
@@ -27,7 +20,6 @@ using testing_support::case_name;
 using testing_support::PrintTo;
 
 using reference::exercise_ciphertexts;
-using testing_support::read_file;
 using testing_support::records;
 using testing_support::scratch_directory;
 using testing_support::write_file;
