@@ -88,7 +88,7 @@ TEST(cle_class, gives_thirty_students_each_their_own_key_and_exercise) {
     std::set<std::string> moduli;
     for (const std::string& name : lines_of(names_file())) {
         SCOPED_TRACE(name);
-        const fs::path folder = classe / fs::u8path(name);
+        const fs::path folder = classe / testing_support::path_of(name);
         ASSERT_TRUE(fs::exists(folder / "Etape4.bin"));
         const std::string conf = read_file(folder / "etape3.conf");
         EXPECT_TRUE(moduli.insert(conf.substr(conf.find("n = "))).second) << conf;
@@ -102,7 +102,8 @@ TEST(cle_class, gives_thirty_students_each_their_own_key_and_exercise) {
     using fs::perms;
     EXPECT_EQ(fs::status(classe / "reponses.csv").permissions() & perms::all,
               perms::owner_read | perms::owner_write);
-    EXPECT_EQ(fs::status(classe / fs::u8path(names[0]) / "Etape4.bin").permissions() & perms::all,
+    EXPECT_EQ(fs::status(classe / testing_support::path_of(names[0]) / "Etape4.bin").permissions() &
+                  perms::all,
               perms::owner_read | perms::owner_write | perms::group_read | perms::others_read);
     // The folder is handed out as the umask says, not kept as it was made aside.
     EXPECT_EQ(fs::status(classe).permissions() & perms::all,
@@ -118,7 +119,7 @@ TEST(cle_class, is_made_again_from_its_seed) {
     make_class(dir);
     EXPECT_EQ(read_file(dir.work() / "classe" / "reponses.csv"),
               read_file(dir.work() / "perdue" / "reponses.csv"));
-    const fs::path first = fs::u8path(names[4]) / "Etape4.bin";
+    const fs::path first = testing_support::path_of(names[4]) / "Etape4.bin";
     EXPECT_EQ(read_file(dir.work() / "classe" / first), read_file(dir.work() / "perdue" / first));
 }
 
@@ -402,11 +403,12 @@ TEST(corrige_class, matches_names_as_unicode_has_them_and_suggests_the_closest) 
     write_file(dir.work() / "noms.txt", "No\xC3\xA9\nLucas\nL\xC3\xA9na\n");
     ASSERT_EQ(dir.run("cle", "--class 3 --names noms.txt -o classe texte").status, 0);
     testing_support::scratch_directory run;
-    const fs::path noe = dir.work() / "classe" / fs::u8path("No\xC3\xA9");
+    const fs::path noe = dir.work() / "classe" / testing_support::path_of("No\xC3\xA9");
     fs::copy_file(noe / "Etape4.bin", run.work() / "Etape4.bin");
     fs::copy_file(noe / "etape3.conf", run.work() / "etape3.conf");
     const std::string right = run.run("etape3", "").out;
-    write_file(dir.work() / fs::u8path("Noe\xCC\x81.txt"), right);  // as macOS names it
+    write_file(dir.work() / testing_support::path_of("Noe\xCC\x81.txt"),
+               right);  // as macOS names it
     for (const char* name : {"noe.txt", "Lucs.txt", "Lena.txt", "Zorro.txt"})
         write_file(dir.work() / name, right);
     const auto got = dir.run("corrige",

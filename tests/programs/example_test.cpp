@@ -224,12 +224,13 @@ TEST_P(documented_class, is_the_real_output_of_corrige) {
     ASSERT_EQ(dir.run("cle", "--class 3 --names eleves.txt -o classe texte").status, 0);
     scratch_directory student;
     for (const char* file : {"Etape4.bin", "etape3.conf"}) {
-        std::filesystem::copy_file(dir.work() / "classe" / std::filesystem::u8path(zoe) / file,
+        std::filesystem::copy_file(dir.work() / "classe" / testing_support::path_of(zoe) / file,
                                    student.work() / file);
     }
     const std::string own = student.run("etape3", "").out;
     std::filesystem::create_directories(dir.work() / "copies");
-    testing_support::write_file(dir.work() / "copies" / std::filesystem::u8path(zoe + ".txt"), own);
+    testing_support::write_file(dir.work() / "copies" / testing_support::path_of(zoe + ".txt"),
+                                own);
     testing_support::write_file(dir.work() / "copies" / "Lucas.txt", own);
     const auto built = testing_support::program_path("etape3").parent_path();
     const std::string document = read_file(built / "docs" / row.document);
