@@ -1,12 +1,9 @@
 #include "settings.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <utility>
 
-#include "errors.hpp"
 #include "messages.hpp"
-#include "unicode.hpp"
 
 namespace etape3 {
 
@@ -19,9 +16,6 @@ std::string settings_lines(
 }
 
 namespace {
-
-// Larger than any real settings file; a bound, so that naming a big file by
-// mistake costs nothing.
 
 constexpr std::string_view blanks = " \t";
 

@@ -1,5 +1,6 @@
-// The settings file: lines "name = value" for the settings of a program's
-// table, with blank lines and "#" comments, in UTF-8 or UTF-16.
+// The settings file as text: lines "name = value" for the settings of a
+// program's table, with blank lines and "#" comments, read and written.
+// settings_file.hpp reads it from the disk, in UTF-8 or UTF-16.
 #pragma once
 
 #include <cstdint>

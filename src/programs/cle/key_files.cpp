@@ -5,7 +5,6 @@
 
 #include "limits.hpp"
 #include "messages.hpp"
-#include "random.hpp"
 #include "settings.hpp"
 
 namespace etape3 {

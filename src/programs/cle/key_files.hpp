@@ -1,12 +1,7 @@
-// What cle makes keys with and writes of them, for a key and for a class:
-// the settings files' text, the system's random values, and why no key was
-// made, in words.
+// What cle writes of its keys, for a key and for a class: the settings
+// files' text, and why no key was made, in words.
 #pragma once
 
-#include <array>
-#include <cstddef>
-#include <cstdint>
-#include <optional>
 #include <string>
 
 #include "key_making.hpp"
