@@ -53,7 +53,7 @@ int main() {
         {"en_letter.txt", text_language::english, 2138390327, 65537},
         {"en_lesson.txt", text_language::english, 7342553, 3715013},
     };
-    const std::size_t lengths[] = {250, 500, 1000, 2000};
+    const std::size_t lengths[] = {60, 120, 250, 500, 1000, 2000};
     std::printf("| text | language | bytes | recovered | time (ms) |\n|---|---|---|---|---|\n");
     for (const text_case& t : cases) {
         const language_model model(t.language);

@@ -40,7 +40,7 @@ def extracted():
         subprocess.run(
             ["xgettext", "--language=C++", "--from-code=UTF-8", "--keyword=tr",
              "--keyword=translatable", "--keyword=tr_plural:1,2",
-             "--keyword=tr_plural_in:1c,2,3",
+             "--keyword=tr_plural_in:1c,2,3", "--keyword=tr_in:1c,2",
              "--add-comments=TRANSLATORS:", "--sort-output",
              "--add-location=file", "--package-name=etape3",
              "--copyright-holder=the etape3 developers", "--msgid-bugs-address=", "-o",

@@ -29,8 +29,15 @@ explain_words explanation_words() {
         .plaintext = std::string(tr("m = {0}: the byte {1}")),
         .not_byte =
             std::string(tr("m = {0} is not a byte: is d right? Its low byte {1} is written")),
-        .cost = std::string(tr("Work: {0} squarings and {1} multiplications, where multiplying "
-                               "by c over and over would take d - 1 = {2}.")),
+        .cost = std::string(tr("Work: {0} squarings and {1} multiplications, {3} operations, where "
+                               "multiplying by c over and over would take d - 1 = {2}.")),
+        .small_d = std::string(
+            tr("With so small a d, the method saves nothing: {0} operations against {1}.\n"
+               "It wins as d grows: the exercise's d = {2} takes {3} squarings and\n"
+               "{4} multiplications, {5} operations, where multiplying by c over and\n"
+               "over would take {6}.")),
+        // TRANSLATORS: between groups of three digits in a count, as in 40,972.
+        .thousands = std::string(tr(",")),
         .letter_starts = std::string(tr("{0}, the first byte of a letter in UTF-8")),
         .letter_continues = std::string(tr("{0}, a byte inside a letter in UTF-8")),
         .letter_ends = std::string(tr("{0}, the last byte of the letter {1}")),
@@ -51,7 +58,7 @@ worksheet_words worksheet_words_of_language(text_encoding encoding) {
                "bit read, d without it, nb and resultat: nb is the square, modulo n, of the nb "
                "of the row above; where the bit is 1, resultat is the product, modulo n, of the "
                "resultat and the nb of the row above; where it is 0, resultat does not change. "
-               "m is then the last resultat, and its low byte the character.")),
+               "m is then the last resultat, and its low byte the byte written.")),
         .step = std::string(tr("step")),
         .bit = std::string(tr("bit")),
         .start = std::string(tr("start")),

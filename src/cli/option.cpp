@@ -32,6 +32,10 @@ std::string not_usable(const option& o, std::string_view value, std::string_view
         !o.usable.empty() ? with_limits(tr(o.usable))
                           : fill(tr("{0} must be from {1} to {2}"),
                                  {tr(o.meaning), std::to_string(o.min), std::to_string(o.max)});
+    // A number of the arithmetic (n, d, e, p, q) reads as an equation,
+    // n = 0; an option's value does not (worksheet = 0).
+    if (o.name.size() != 1)
+        return fill(tr("the value {0} of {1} is not usable: {2}"), {shown, origin, allowed});
     return fill(tr("{0} = {1} from {2} is not usable: {3}"), {o.name, shown, origin, allowed});
 }
 

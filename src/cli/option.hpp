@@ -86,7 +86,9 @@ integer_syntax parse_integer(std::string_view text, std::int64_t& value);
 outcome<given_value> read_value(const option& o, std::string_view text, std::string origin,
                                 const std::string& what);
 
-// "n = 0 from option -n is not usable: the modulus n must be from 1 to ...".
+// "n = 0 from option -n is not usable: the modulus n must be from 1 to ...";
+// of an option that is no setting, "the value 0 of option --worksheet is
+// not usable: ...".
 std::string not_usable(const option& o, std::string_view value, std::string_view origin);
 
 // What a program runs with: every value from the command line, else from

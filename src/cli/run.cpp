@@ -72,6 +72,10 @@ void warn(std::string_view program, std::string_view text) {
     platform::write_error_line(fill(tr("{0}: warning: {1}"), {program, text}));
 }
 
+void tell(std::string_view program, std::string_view text) {
+    platform::write_error_line(fill(tr("{0}: {1}"), {program, text}));
+}
+
 result finish_output(output_buffer& out) {
     out.flush();
     if (!out.failed()) return done{};

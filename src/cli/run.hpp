@@ -16,6 +16,10 @@ namespace etape3 {
 // Writes "<program>: warning: <text>"; the run goes on.
 void warn(std::string_view program, std::string_view text);
 
+// Writes "<program>: <text>", what was done, on standard error, where it
+// never mixes with what the program writes.
+void tell(std::string_view program, std::string_view text);
+
 // Success once everything buffered for standard output is written. A closed
 // pipe is a quiet failure, since it ends any filter; any other output
 // failure has a message.

@@ -39,6 +39,15 @@ std::string_view form_for(const translation* found, std::string_view singular,
                                                                         : found->translated_plural;
 }
 
+// A catalogue keys a text of a context by the context, the byte 4, then
+// the text.
+const translation* find_in(std::string_view context, std::string_view english) {
+    std::string key(context);
+    key += '\x04';
+    key += english;
+    return find(key);
+}
+
 }  // namespace
 
 std::string_view tr_plural(std::string_view singular, std::string_view plural,
@@ -46,13 +55,14 @@ std::string_view tr_plural(std::string_view singular, std::string_view plural,
     return form_for(find(singular), singular, plural, count);
 }
 
+std::string_view tr_in(std::string_view context, std::string_view english) {
+    const translation* found = find_in(context, english);
+    return found != nullptr ? found->translated : english;
+}
+
 std::string_view tr_plural_in(std::string_view context, std::string_view singular,
                               std::string_view plural, std::uint64_t count) {
-    // A catalogue keys such a text by its context, the byte 4, then the text.
-    std::string key(context);
-    key += '\x04';
-    key += singular;
-    return form_for(find(key), singular, plural, count);
+    return form_for(find_in(context, singular), singular, plural, count);
 }
 
 }  // namespace etape3

@@ -35,6 +35,12 @@ std::string_view tr(std::string_view english);
 // form, as its language chooses for `count` (English: the singular for 1).
 std::string_view tr_plural(std::string_view singular, std::string_view plural, std::uint64_t count);
 
+// The English text in the user's language, where its translation depends
+// on what it speaks of, which English does not show: "{0}: wrong" of a copy
+// is feminine in French, of a program masculine. `context` tells them
+// apart, as a catalogue's msgctxt.
+std::string_view tr_in(std::string_view context, std::string_view english);
+
 // The same for a text whose translation depends on what it counts, which
 // English does not show: "{0} wrong" of copies is feminine in French, of
 // students masculine. `context` tells them apart, as a catalogue's msgctxt.

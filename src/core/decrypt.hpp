@@ -7,6 +7,7 @@
 #include <cstring>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "calculmodulo.hpp"
@@ -92,6 +93,17 @@ inline std::int64_t decrypt_record(char*& p, std::int64_t ciphertext, const key&
     const std::int64_t plaintext = calculmodulo(ciphertext, k.d(), k.n(), line);
     *p++ = character(plaintext);
     return plaintext;
+}
+
+// What decrypting one record writes, its trace and then its character, as
+// a string: for a worked example.
+inline std::string record_output(std::int64_t ciphertext, const key& k) {
+    trace_writer trace(k.d());
+    std::string out(trace.record_room(), '\0');
+    char* p = out.data();
+    decrypt_record(p, ciphertext, k, trace);
+    out.resize(static_cast<std::size_t>(p - out.data()));
+    return out;
 }
 
 // Decrypts records one after another into an output buffer, with their

@@ -154,11 +154,28 @@ explained_record explainer::explain(std::int64_t ciphertext) {
         // A wrong key: its low byte is written, and is no part of a letter.
         r.plaintext = fill(words_.not_byte, {std::to_string(r.m), shower_.show_alone(low)});
     }
-    const auto multiplications = std::count_if(
-        r.steps.begin(), r.steps.end(), [](const explained_step& s) { return s.bit == "1"; });
-    r.cost = fill(words_.cost, {std::to_string(r.steps.size()), std::to_string(multiplications),
-                                std::to_string(d_ - 1)});
+    const work_done work = work_of(d_);
+    r.cost = fill(words_.cost, {std::to_string(work.squarings), std::to_string(work.multiplications),
+                                std::to_string(d_ - 1), std::to_string(work.operations())});
     return r;
+}
+
+work_done work_of(std::int64_t d) {
+    work_done work;
+    for (auto bits = static_cast<std::uint64_t>(d); bits != 0; bits >>= 1) {
+        ++work.squarings;
+        work.multiplications += bits & 1;
+    }
+    return work;
+}
+
+std::string work_for_a_larger_d(const explain_words& words, std::int64_t d, std::int64_t large_d) {
+    const work_done small = work_of(d), large = work_of(large_d);
+    const auto count = [&words](std::uint64_t v) { return grouped(v, words.thousands); };
+    return fill(words.small_d,
+                {count(small.operations()), count(static_cast<std::uint64_t>(d - 1)),
+                 std::to_string(large_d), count(large.squarings), count(large.multiplications),
+                 count(large.operations()), count(static_cast<std::uint64_t>(large_d - 1))});
 }
 
 std::int64_t explainer::record(std::int64_t ciphertext, std::string& out) {

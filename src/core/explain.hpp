@@ -26,7 +26,10 @@ struct explain_words {
     std::string unused;            // {0} the last square, which nothing reads
     std::string plaintext;         // {0} m, {1} its byte shown
     std::string not_byte;          // {0} m, {1} its low byte shown
-    std::string cost;              // {0} squarings, {1} multiplications, {2} d - 1
+    std::string cost;              // {0} squarings, {1} multiplications, {2} d - 1, {3} both
+    std::string small_d;           // {0} operations, {1} d - 1, {2} a large d, {3} its
+                                   // squarings, {4} its multiplications, {5} both, {6} its d - 1
+    std::string thousands;         // between groups of three digits in a count: "40,972"
     std::string letter_starts;     // {0} the byte, first of a UTF-8 letter
     std::string letter_continues;  // {0} the byte, inside a UTF-8 letter
     std::string letter_ends;       // {0} the byte, {1} the letter it ends
@@ -68,6 +71,19 @@ struct explained_record {
     std::string cost;       // the squarings and multiplications, beside d - 1
     std::int64_t m = 0;
 };
+
+// The work of square-and-multiply for an exponent d: a squaring for each of
+// its binary digits (the last one made but never read) and a multiplication
+// for each digit 1.
+struct work_done {
+    std::uint64_t squarings = 0, multiplications = 0;
+    std::uint64_t operations() const { return squarings + multiplications; }
+};
+work_done work_of(std::int64_t d);
+
+// After the explanation of a small d, where the method saves nothing, why
+// it is still the one to use: its work for large_d beside large_d - 1.
+std::string work_for_a_larger_d(const explain_words& words, std::int64_t d, std::int64_t large_d);
 
 // Explains records one after another, numbering them from `first`.
 class explainer {

@@ -22,4 +22,23 @@ inline constexpr int random_bits_min = 9;
 inline constexpr int random_bits_max = 31;
 inline constexpr int random_bits_default = 23;
 
+// The most students a class may have, which cle's folders are numbered
+// for (01 to 999).
+inline constexpr std::int64_t class_students_max = 999;
+
+// The exercise's own key: the lesson's small d is set beside its d, and a
+// class's instructions work a record of it.
+inline constexpr std::int64_t exercise_n = 7342553;
+inline constexpr std::int64_t exercise_e = 3715013;
+inline constexpr std::int64_t exercise_d = 40973;
+
+// The largest product that a school calculator, of ten digits, shows
+// exactly; a worksheet done by hand needs every (n - 1)^2 within it, which
+// cle's keys of hand_key_bits give.
+inline constexpr std::int64_t hand_product_max = 9'999'999'999;
+inline constexpr int hand_key_bits = 16;
+static_assert(((std::int64_t{1} << hand_key_bits) - 1) * ((std::int64_t{1} << hand_key_bits) - 1) <=
+              hand_product_max);
+static_assert(hand_key_bits >= random_bits_min);
+
 }  // namespace etape3

@@ -38,4 +38,14 @@ inline std::string binary(std::uint64_t value) {
     return out.empty() ? "0" : out;
 }
 
+// A count in groups of three digits: "40,972", or "40 972" in French.
+inline std::string grouped(std::uint64_t value, std::string_view separator) {
+    std::string digits = std::to_string(value), out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i != 0 && (digits.size() - i) % 3 == 0) out += separator;
+        out += digits[i];
+    }
+    return out;
+}
+
 }  // namespace etape3

@@ -100,7 +100,8 @@ std::string worksheet(const worksheet_words& words, std::uint64_t number,
            "</title>\n";
     out +=
         "<style>\n"
-        "body { font-family: sans-serif; margin: 2em; }\n"
+        "@page { size: A4; margin: 15mm; }\n"
+        "body { font-family: sans-serif; margin: 0; }\n"
         "table { border-collapse: collapse; margin: 1em 0; }\n"
         "th, td { border: 1px solid black; padding: 0.4em 0.8em; min-width: 5em; "
         "text-align: right; }\n"

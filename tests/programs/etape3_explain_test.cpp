@@ -66,13 +66,21 @@ TEST(etape3, explains_the_lesson_without_any_file_in_each_language) {
               "C.UTF-8",
               {"How to read it: ", "Record 1: c = 3, d = 5 = 101 in binary, n = 100",
                "  3    1  2^2  0  c^8 = 61 (never used)  c^5 = 3 * 81 mod n = 43\n",
-               "m = 43: the byte '+'", "Work: 3 squarings and 2 multiplications"}},
+               "m = 43: the byte '+'",
+               "  Work: 3 squarings and 2 multiplications, 5 operations, where multiplying by c "
+               "over and over would take d - 1 = 4.\n\n"
+               "With so small a d, the method saves nothing: 5 operations against 4.\n"
+               "It wins as d grows: the exercise's d = 40973 takes 16 squarings and\n"
+               "5 multiplications, 21 operations, where multiplying by c over and\n"
+               "over would take 40,972.\n"}},
           {"fr_FR.UTF-8",
            {"Comment lire\xE2\x80\xAF: ",
             "Enregistrement 1\xE2\x80\xAF: c = 3, d = 5 = 101 en binaire, n = 100",
             "c^8 = 61 (jamais utilis\xC3\xA9)", "m = 43\xE2\x80\xAF: l'octet '+'",
             "Travail\xE2\x80\xAF: 3 \xC3\xA9l\xC3\xA9vations au carr\xC3\xA9 et 2 "
-            "multiplications"}}}) {
+            "multiplications, soit 5 op\xC3\xA9rations,",
+            "5 op\xC3\xA9rations contre 4", "16 \xC3\xA9l\xC3\xA9vations au carr\xC3\xA9",
+            "contre 40\xE2\x80\xAF" "972"}}}) {
         SCOPED_TRACE(language);
         const testing_support::scoped_environment locale("LC_ALL", language);
         for (const char* args : {"--lesson", "--explain --lesson"}) {
@@ -112,7 +120,6 @@ TEST(etape3, writes_the_worksheet_of_a_record_in_each_language) {
         const testing_support::scoped_environment locale("LC_ALL", language);
         const auto got = dir.run("etape3", "-n 7342553 -d 40973 --worksheet=2");
         EXPECT_EQ(got.status, 0);
-        EXPECT_EQ(got.err, "");
         for (const std::string& part : parts)
             EXPECT_NE(got.out.find(part), std::string::npos) << "no " << part << " in\n" << got.out;
     }
@@ -126,6 +133,47 @@ TEST(etape3, writes_the_worksheet_of_a_record_in_each_language) {
               "2\n");
     EXPECT_EQ(dir.run("etape3", "-n 7342553 -d 40973 --worksheet=0").status, 2);
     EXPECT_EQ(dir.run("etape3", "-n 7342553 -d 40973 --worksheet -q").status, 2);
+}
+
+// A worksheet is done by hand: under a key whose products (n - 1)^2 have
+// more digits than a school calculator's ten, the sheet still comes, and
+// standard error tells how to make one that can be done.
+TEST(etape3, says_how_to_make_a_worksheet_a_calculator_can_do) {
+    scratch_directory dir;
+    write_file(dir.work() / "Etape4.bin", records({2}));
+    const std::string english =
+        "etape3: warning: the products of this key have up to {} digits, more than a school "
+        "calculator multiplies exactly; for a sheet done by hand, make a small key and a file "
+        "under it:\n"
+        "  cle --bits 16 -o small.conf\n"
+        "  chiffre -c small.conf -o small.bin text.txt\n"
+        "  etape3 -c small.conf --worksheet small.bin > sheet.html\n";
+    const auto with_digits = [&english](const char* digits) {
+        std::string text = english;
+        return text.replace(text.find("{}"), 2, digits);
+    };
+    struct row {
+        const char* key;
+        std::string err;
+    };
+    for (const row& r : {row{"-n 7342553 -d 40973", with_digits("14")},
+                         row{"-n 100001 -d 3", with_digits("11")},
+                         row{"-n 100000 -d 3", ""},  // 99999^2 has ten digits
+                         row{"-n 52939 -d 34971", ""}}) {
+        const auto got = dir.run("etape3", std::string(r.key) + " --worksheet");
+        EXPECT_EQ(got.status, 0) << r.key;
+        EXPECT_TRUE(got.out.starts_with("<!DOCTYPE html>")) << r.key;
+        EXPECT_EQ(got.err, r.err) << r.key;
+    }
+    const testing_support::scoped_environment french("LC_ALL", "fr_FR.UTF-8");
+    EXPECT_EQ(dir.run("etape3", "-n 7342553 -d 40973 --worksheet").err,
+              "etape3\xE2\x80\xAF: avertissement\xE2\x80\xAF: les produits de cette "
+              "cl\xC3\xA9 ont jusqu'\xC3\xA0 14 chiffres, plus qu'une calculatrice de lyc\xC3\xA9" "e "
+              "n'en multiplie exactement\xE2\x80\xAF; pour une fiche \xC3\xA0 faire \xC3\xA0 la "
+              "main, faites une petite cl\xC3\xA9 et un fichier chiffr\xC3\xA9 avec elle\xE2\x80\xAF:\n"
+              "  cle --bits 16 -o petite.conf\n"
+              "  chiffre -c petite.conf -o petit.bin texte.txt\n"
+              "  etape3 -c petite.conf --worksheet petit.bin > fiche.html\n");
 }
 
 TEST(etape3, refuses_a_lesson_with_anything_it_would_not_use) {

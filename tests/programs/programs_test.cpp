@@ -217,13 +217,13 @@ const refusal_case refusal_cases[] = {
     {.name = "cle_bits_too_few",
      .program = "cle",
      .args = "--bits 8",
-     .err = "cle: bits = 8 from option --bits is not usable: the number of bits of n must be from "
+     .err = "cle: the value 8 of option --bits is not usable: the number of bits of n must be from "
             "9 to "
             "31\n"},
     {.name = "cle_bits_too_many",
      .program = "cle",
      .args = "--bits=32",
-     .err = "cle: bits = 32 from option --bits is not usable: the number of bits of n must be from "
+     .err = "cle: the value 32 of option --bits is not usable: the number of bits of n must be from "
             "9 to "
             "31\n"},
     {.name = "cle_bits_with_primes",

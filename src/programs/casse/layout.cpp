@@ -101,4 +101,8 @@ std::string percentage(double share) {
     return fill(tr("{0}.{1}%"), {std::to_string(tenths / 10), std::to_string(tenths % 10)});
 }
 
+std::string whole_percentage(double share) {
+    return fill(tr("{0}%"), {std::to_string(std::llround(share * 100))});
+}
+
 }  // namespace etape3

@@ -35,4 +35,8 @@ std::string shown_byte(unsigned char byte);
 // decimal separator of the user's language.
 std::string percentage(double share);
 
+// The same rounded to a whole percentage: "65%", for a figure that is only
+// about right.
+std::string whole_percentage(double share);
+
 }  // namespace etape3

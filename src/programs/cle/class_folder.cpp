@@ -10,11 +10,14 @@
 #include "class_making.hpp"
 #include "csv.hpp"
 #include "input_file.hpp"
+#include "instructions.hpp"
 #include "key_files.hpp"
 #include "limits.hpp"
 #include "messages.hpp"
+#include "paths.hpp"
 #include "portable_names.hpp"
 #include "random.hpp"
+#include "run.hpp"
 #include "seeded_random.hpp"
 #include "unicode.hpp"
 #include "whole_folder.hpp"
@@ -50,19 +53,48 @@ std::vector<std::string> lines_of(std::string_view text, bool with_feed) {
     return lines;
 }
 
-outcome<std::vector<std::string>> lines_for(const std::string& name, std::int64_t students,
-                                            bool with_feed) {
+// The lines of a file as an editor saves it: UTF-16 with its mark, or
+// UTF-8 after one.
+outcome<std::vector<std::string>> lines_in(const std::string& name, bool with_feed) {
     const auto text = whole_text(name);
     if (!text.ok()) return text.error();
-    // As an editor saves it: UTF-16 with its mark, or UTF-8 after one.
     std::string utf8 = text_as_utf8(text.value()).value_or(text.value());
     if (utf8.starts_with("\xEF\xBB\xBF")) utf8.erase(0, 3);
-    std::vector<std::string> lines = lines_of(utf8, with_feed);
-    if (static_cast<std::int64_t>(lines.size()) != students) {
+    return lines_of(utf8, with_feed);
+}
+
+// The texts, one a student.
+outcome<std::vector<std::string>> texts_for(const std::string& name, std::size_t students) {
+    auto lines = lines_in(name, true);
+    if (!lines.ok()) return lines.error();
+    if (lines.value().size() != students) {
+        return failure{
+            exit_usage,
+            fill(tr("{0} has {1} lines: it needs one for each of the {2} students"),
+                 {shown_input(name), number(static_cast<std::int64_t>(lines.value().size())),
+                  number(static_cast<std::int64_t>(students))})};
+    }
+    return lines;
+}
+
+// The names of a file, which make the class when --class does not say how
+// many, and must be as many when it does.
+outcome<std::vector<std::string>> names_in(const std::string& name,
+                                           std::optional<std::int64_t> students) {
+    auto lines = lines_in(name, false);
+    if (!lines.ok()) return lines.error();
+    const auto count = static_cast<std::int64_t>(lines.value().size());
+    if (students && count != *students) {
+        return failure{
+            exit_usage,
+            fill(tr("{0} has {1} names, one a line, but --class gives {2} students: give "
+                    "--class {1}, or leave --class out, or a line for each of the {2}"),
+                 {shown_input(name), number(count), number(*students)})};
+    }
+    if (count < 1 || count > class_students_max) {
         return failure{exit_usage,
-                       fill(tr("{0} has {1} lines: it needs one for each of the {2} students"),
-                            {shown_input(name), number(static_cast<std::int64_t>(lines.size())),
-                             number(students)})};
+                       fill(tr("{0} has {1} names, one a line: a class has from 1 to {2} students"),
+                            {shown_input(name), number(count), number(class_students_max)})};
     }
     return lines;
 }
@@ -95,14 +127,15 @@ std::string_view unfit(platform::name_problem problem) {
 outcome<std::vector<std::string>> folder_names(const class_settings& group) {
     std::vector<std::string> names;
     if (!group.names) {
-        const std::size_t width = std::max<std::size_t>(2, number(group.students).size());
-        for (std::int64_t s = 1; s <= group.students; ++s) {
+        const std::int64_t students = group.students.value_or(1);
+        const std::size_t width = std::max<std::size_t>(2, number(students).size());
+        for (std::int64_t s = 1; s <= students; ++s) {
             std::string digits = number(s);
             names.push_back(std::string(width - digits.size(), '0') + digits);
         }
         return names;
     }
-    auto read = lines_for(*group.names, group.students, false);
+    auto read = names_in(*group.names, group.students);
     if (!read.ok()) return read.error();
     names = std::move(read.value());
     std::set<std::string> seen;
@@ -135,7 +168,7 @@ std::string answers_text(const std::vector<std::string>& names,
 }
 
 result write_class(const std::string& path, const std::vector<std::string>& names,
-                   const std::vector<student_exercise>& students) {
+                   const std::vector<student_exercise>& students, const std::string& instructions) {
     auto started = platform::whole_folder::start(path);
     if (started.error == EEXIST) {
         return failure{exit_usage, fill(tr("{0}: exists already; cle makes a class in a new "
@@ -145,14 +178,16 @@ result write_class(const std::string& path, const std::vector<std::string>& name
     if (!started.ok()) return system_failure(shown_name(path), started.error);
     platform::whole_folder& folder = started.folder;
     const auto failed = [&](const std::string& what, int error) {
-        return system_failure(shown_name(path + "/" + what), error);
+        return system_failure(shown_name(platform::path_in(path, what)), error);
     };
     for (std::size_t s = 0; s < students.size(); ++s) {
         const std::string& name = names[s];
         if (const int error = folder.add_folder(name); error != 0) return failed(name, error);
         for (const auto& [file, bytes] :
              {std::pair<std::string, std::string>{"Etape4.bin", students[s].records},
-              std::pair<std::string, std::string>{"etape3.conf", students_text(students[s].key)}}) {
+              std::pair<std::string, std::string>{"etape3.conf", students_text(students[s].key)},
+              std::pair<std::string, std::string>{std::string(instructions_name()),
+                                                  instructions}}) {
             if (const int error = folder.add_file(name + "/" + file, bytes, false); error != 0)
                 return failed(name + "/" + file, error);
         }
@@ -162,6 +197,15 @@ result write_class(const std::string& path, const std::vector<std::string>& name
         return failed(class_answers_name, error);
     if (const int error = folder.finish(); error != 0)
         return system_failure(shown_name(path), error);
+    tell(cle_program.name,
+         fill(tr_plural("{0} student's folder in {1}, and the answers in {2}, which only you can "
+                        "read",
+                        "{0} students' folders in {1}, and the answers in {2}, which only you "
+                        "can read",
+                        students.size()),
+              {number(static_cast<std::int64_t>(students.size())),
+               shown_name(platform::path_in(path, "")),
+               shown_name(platform::path_in(path, class_answers_name))}));
     return done{};
 }
 
@@ -171,9 +215,14 @@ result make_class_folder(const cle_settings& settings) {
     const class_settings& group = *settings.group;
     const auto names = folder_names(group);
     if (!names.ok()) return names.error();
+    // The teacher's own text, as it is, or cle's.
+    const outcome<std::string> instructions =
+        group.instructions ? whole_text(*group.instructions) : instructions_text();
+    if (!instructions.ok()) return instructions.error();
+    const std::size_t students = names.value().size();
     std::vector<std::string> texts;
     if (group.texts) {
-        auto read = lines_for(*group.texts, group.students, true);
+        auto read = texts_for(*group.texts, students);
         if (!read.ok()) return read.error();
         texts = std::move(read.value());
     } else {
@@ -182,7 +231,7 @@ result make_class_folder(const cle_settings& settings) {
         texts.push_back(std::move(read.value()));
     }
     const class_request request{
-        .students = static_cast<std::size_t>(group.students),
+        .students = students,
         .texts = texts,
         .bits = static_cast<int>(settings.bits.value_or(random_bits_default)),
         .e = settings.e,
@@ -195,7 +244,7 @@ result make_class_folder(const cle_settings& settings) {
     const class_made made =
         seeded ? make_class(request, std::ref(*seeded)) : make_class(request, std::ref(system));
     if (!made.ok()) return refused(made.error(), system.error());
-    return write_class(*settings.output, names.value(), made.value());
+    return write_class(*settings.output, names.value(), made.value(), instructions.value());
 }
 
 }  // namespace etape3

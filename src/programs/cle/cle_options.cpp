@@ -52,7 +52,7 @@ constexpr option class_option{.name = "class",
                               .metavar = translatable("N"),
                               .meaning = translatable("the number of students"),
                               .min = 1,
-                              .max = 999};
+                              .max = class_students_max};
 constexpr option names_option{.name = "names",
                               .long_name = "names",
                               .kind = value_kind::text,
@@ -61,18 +61,24 @@ constexpr option texts_option{.name = "texts",
                               .long_name = "texts",
                               .kind = value_kind::text,
                               .metavar = translatable("FILE")};
+constexpr option instructions_option{.name = "instructions",
+                                     .long_name = "instructions",
+                                     .kind = value_kind::text,
+                                     .metavar = translatable("FILE")};
 constexpr option seed_option{
     .name = "seed", .long_name = "seed", .kind = value_kind::text, .metavar = translatable("SEED")};
 constexpr option traps_option{.name = "traps", .long_name = "traps"};
 constexpr const option* options[] = {
     &p_option,        &q_option,     &e_option,     &bits_option,  &output_option, &lambda_option,
-    &students_option, &class_option, &names_option, &texts_option, &seed_option,   &traps_option};
+    &students_option, &class_option, &names_option, &texts_option, &instructions_option,
+    &seed_option,     &traps_option};
 
 constexpr std::string_view usage = translatable(
     R"(Usage: cle [-p PRIME -q PRIME] [-e EXPONENT] [--bits BITS] [--lambda]
            [-o FILE] [--students FILE]
-       cle --class N -o DIR [--names FILE] [--seed SEED] [--traps]
-           [-e EXPONENT] [--bits BITS] [--lambda] (TEXT | --texts FILE)
+       cle (--class N | --names FILE) -o DIR [--instructions FILE]
+           [--seed SEED] [--traps] [-e EXPONENT] [--bits BITS] [--lambda]
+           (TEXT | --texts FILE)
        cle --help | --version
 
 Makes an RSA key pair for etape3 and chiffre. Two primes p and q give the
@@ -96,11 +102,16 @@ Options:
                       alone, to hand out with Etape4.bin
       --class N       make a class of N students in DIR, a new folder: for
                       each, a folder (01 to N) with the text of TEXT
-                      encrypted under a key of their own in Etape4.bin, and
-                      its etape3.conf; beside them reponses.csv, every key,
-                      for the teacher alone
-      --names FILE    the students' names, one a line, for their folders
+                      encrypted under a key of their own in Etape4.bin, its
+                      etape3.conf, and README.txt, which tells what to do;
+                      beside them reponses.csv, every key, for the teacher
+                      alone
+      --names FILE    the students' names, one a line, for their folders;
+                      alone, a class of as many students as it has lines
       --texts FILE    a text for each student, one a line, instead of TEXT
+      --instructions FILE
+                      put FILE, your own text, in each folder in place of
+                      the README.txt that cle writes
       --seed SEED     draw the same class again from the same SEED; not for
                       secrets, since whoever knows SEED knows the keys
       --traps         draw keys until each Etape4.bin holds the bytes 0x1A
@@ -120,6 +131,7 @@ or not at all. A new exercise:
   etape3 -c eleves.conf
 A class, and its copies checked:
   cle --class 30 -o classe text && corrige --class classe copies/*.txt
+  cle --names names.txt -o classe text
 
 Exit status:
   0  the key, or the class, was made
@@ -142,8 +154,10 @@ namespace {
 outcome<std::optional<class_settings>> class_of(const values& all,
                                                 const std::optional<std::string>& output) {
     const auto students = all.integer(class_option);
-    if (!students) {
-        for (const option* only : {&names_option, &texts_option, &seed_option, &traps_option}) {
+    // A file of names is a class of its own, as many students as it has.
+    if (!students && !all.text(names_option)) {
+        for (const option* only :
+             {&texts_option, &instructions_option, &seed_option, &traps_option}) {
             if (all.flag(*only)) {
                 return failure{exit_usage, fill(tr("--{0} is for a class: give --class N too"),
                                                 {only->long_name})};
@@ -156,22 +170,23 @@ outcome<std::optional<class_settings>> class_of(const values& all,
         return std::optional<class_settings>{};
     }
     if (!output) {
-        return failure{exit_usage, std::string(tr("--class makes a folder: give -o DIR, a "
+        return failure{exit_usage, std::string(tr("a class is made in a folder: give -o DIR, a "
                                                   "folder that does not exist yet"))};
     }
     if (all.integer(p_option) || all.text(students_option)) {
         return failure{exit_usage,
-                       std::string(tr("--class draws a key of its own for each student: give "
+                       std::string(tr("a class has a key of its own for each student: give "
                                       "neither -p and -q nor --students"))};
     }
     const auto texts = all.text(texts_option);
     if (texts.has_value() == !all.operands().empty()) {
-        return failure{exit_usage, std::string(tr("--class needs the text to encrypt: give a "
+        return failure{exit_usage, std::string(tr("a class needs the text to encrypt: give a "
                                                   "TEXT file, or --texts FILE, not both"))};
     }
     return std::optional<class_settings>{class_settings{
-        .students = *students,
+        .students = students,
         .names = all.text(names_option),
+        .instructions = all.text(instructions_option),
         .texts = texts,
         .text = all.operands().empty() ? std::nullopt
                                        : std::optional<std::string>(all.operands().front()),

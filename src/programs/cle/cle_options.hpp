@@ -15,8 +15,10 @@ extern const program_spec cle_program;
 
 // A class made in one go: a folder of exercises, one a student.
 struct class_settings {
-    std::int64_t students = 0;
-    std::optional<std::string> names;  // a file of their names, one a line
+    // How many; without it, as many as the file of names has lines.
+    std::optional<std::int64_t> students;
+    std::optional<std::string> names;         // a file of their names, one a line
+    std::optional<std::string> instructions;  // the teacher's text for every folder
     std::optional<std::string> texts;  // a file of their texts, one a line
     std::optional<std::string> text;   // else the file of the text for all ("-": standard input)
     std::optional<std::string> seed;   // the same class again from the same seed

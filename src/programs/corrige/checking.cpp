@@ -9,6 +9,7 @@
 #include "input_file.hpp"
 #include "messages.hpp"
 #include "mistakes.hpp"
+#include "paths.hpp"
 
 namespace etape3 {
 
@@ -36,7 +37,7 @@ copy_report check_one(const corrige_settings& settings, const std::string& name,
                                       "the copy itself"),
                                    {shown_name(name), names}));
         }
-        file = name + (name.ends_with('/') ? "" : "/") + inside.front();
+        file = platform::path_in(name, inside.front());
     }
     const auto copy = regular_only ? input_file::open_regular(file) : input_file::open(file);
     if (!copy.ok()) return unreadable(copy.error().message);

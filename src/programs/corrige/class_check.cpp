@@ -13,6 +13,7 @@
 #include "input_file.hpp"
 #include "messages.hpp"
 #include "option.hpp"
+#include "paths.hpp"
 #include "running.hpp"
 #include "unicode.hpp"
 
@@ -192,7 +193,7 @@ std::string verdict_line(const std::string& student, const std::vector<copy_repo
 program_block run_program_of(const corrige_settings& settings,
                              const std::vector<class_student>& students, const std::string& folder,
                              const std::string& name) {
-    const std::string path = folder + "/" + name;
+    const std::string path = platform::path_in(folder, name);
     const auto alone = [&](copy_report r) {
         program_block b{.text = r.text, .reports = {}};
         b.reports.push_back(std::move(r));
@@ -318,7 +319,7 @@ std::vector<copy_report> run_programs(const corrige_settings& settings,
 }  // namespace
 
 outcome<std::vector<class_student>> read_class(const std::string& folder) {
-    const std::string answers = folder + "/" + class_answers_name;
+    const std::string answers = platform::path_in(folder, class_answers_name);
     const auto file = input_file::open(answers);
     if (!file.ok()) return file.error();
     const auto text = file.value().read_whole(std::size_t{16} << 20);
@@ -346,13 +347,13 @@ outcome<std::vector<class_student>> read_class(const std::string& folder) {
             return not_a_class(answers, fill(tr("line {0} names no folder of the class: {1}"),
                                              {std::to_string(i + 1), quoted(name)}));
         }
-        if (platform::is_symbolic_link(folder + "/" + name)) {
+        if (platform::is_symbolic_link(platform::path_in(folder, name))) {
             return not_a_class(
                 answers, fill(tr("the folder of {0} is a link, which corrige does not follow"),
                               {shown_name(name)}));
         }
         students.push_back(
-            {.name = row[0], .k = *k, .e = e, .input = folder + "/" + row[0] + "/Etape4.bin"});
+            {.name = row[0], .k = *k, .e = e, .input = platform::path_in(folder, row[0] + "/Etape4.bin")});
     }
     return students;
 }
@@ -378,7 +379,11 @@ std::vector<copy_report> check_class(const corrige_settings& settings,
         if (!missing.empty()) missing += ", ";
         missing += shown_name(s.name);
     }
-    if (!missing.empty()) out.write(fill(tr("No copy from {0}."), {missing}) + "\n");
+    if (!missing.empty()) {
+        out.write(fill(settings.program.empty() ? tr("No copy from {0}.") : tr("No program from {0}."),
+                       {missing}) +
+                  "\n");
+    }
     return reports;
 }
 

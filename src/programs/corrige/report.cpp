@@ -146,7 +146,7 @@ std::string_view why(mistake m, program_language language) {
         case mistake::wrong_key:
             return tr(
                 "the computation uses another key, e in place of d, or n and d exchanged: "
-                "calculmodulo takes the record, then d, then n.");
+                "each record c is raised to the power d, modulo n (c^d mod n).");
         case mistake::extra_output:
             return tr(
                 "there is text before, between or after the expected output (a prompt, a "
@@ -168,16 +168,16 @@ std::string_view why(mistake m, program_language language) {
                 "and compile it again before handing it in.");
         case mistake::truncated:
             return tr(
-                "the copy is right as far as it goes, but stops early: the program ended "
+                "the output is right as far as it goes, but stops early: the program ended "
                 "before the end of the file (a crash, a limit).");
         case mistake::bom:
             return tr(
-                "the copy begins with a byte-order mark (the bytes EF BB BF), which an editor "
+                "the output begins with a byte-order mark (the bytes EF BB BF), which an editor "
                 "adds when it saves in \"UTF-8 with BOM\": hand in the output as the program "
                 "wrote it, or save it in UTF-8 without a BOM. The rest is checked after it.");
         case mistake::utf_16:
             return tr(
-                "the copy is in UTF-16, as PowerShell 5's > writes a program's output: "
+                "the output is in UTF-16, as PowerShell 5's > writes a program's output: "
                 "redirect it with cmd.exe instead, cmd /c \"decrypter.exe > sortie.txt\". The "
                 "rest is checked once decoded.");
         case mistake::result_starts_at_base:
@@ -197,7 +197,7 @@ std::string_view why(mistake m, program_language language) {
         case mistake::byte_before_trace:
             return tr(
                 "each byte is written before its trace: a record's trace lines come first, "
-                "and its byte once calculmodulo has returned.");
+                "and its byte once its last step is done.");
         case mistake::without_trace:
             return tr(
                 "the bytes are written alone, without the trace: each step writes its line "
@@ -228,9 +228,9 @@ std::string_view field_words(line_field f) {
         case line_field::shape:
             return tr("the line's text differs");
         case line_field::missing:
-            return tr("the copy stops here");
+            return tr("the output stops here");
         case line_field::extra:
-            return tr("the copy goes on after the expected output ends");
+            return tr("the output goes on after the expected output ends");
     }
     return {};
 }
@@ -253,7 +253,8 @@ std::string mistake_line(mistake m, program_language language) {
 }
 
 copy_report report_of(std::string name, std::string shown, const copy_check& checked,
-                      const diagnosis* found, copy_encoding encoding, program_language language) {
+                      const diagnosis* found, copy_encoding encoding, program_language language,
+                      report_subject subject) {
     copy_report r{.name = std::move(name),
                   .shown = std::move(shown),
                   .is = copy_report::verdict::correct,
@@ -273,9 +274,11 @@ copy_report report_of(std::string name, std::string shown, const copy_check& che
             return r;
         }
         r.is = copy_report::verdict::wrong;
-        r.text =
-            fill(tr("{0}: wrong: the output is right, but saved as it should not be"), {r.shown}) +
-            "\n" + mistake_line(saved, language);
+        r.text = fill(subject == report_subject::copy
+                          ? tr("{0}: wrong: the output is right, but saved as it should not be")
+                          : tr("{0}: wrong: its output is right, but written as it should not be"),
+                      {r.shown}) +
+                 "\n" + mistake_line(saved, language);
         r.mistakes = {saved};
         return r;
     }
@@ -283,8 +286,12 @@ copy_report report_of(std::string name, std::string shown, const copy_check& che
     r.is = copy_report::verdict::wrong;
     r.line = at.line;
     r.record = at.record;
-    r.text =
-        fill(tr("{0}: wrong from {1}: {2}"), {r.shown, where(at), field_words(at.field)}) + "\n";
+    // Nothing written is not an output cut short: it is said as it is.
+    const bool empty = checked.verdict == copy_verdict::shorter && at.offset == 0;
+    r.text = fill(subject == report_subject::copy ? tr_in("copy", "{0}: wrong from {1}: {2}")
+                                                  : tr_in("program", "{0}: wrong from {1}: {2}"),
+                  {r.shown, where(at), empty ? tr("the output is empty") : field_words(at.field)}) +
+             "\n";
     constexpr std::size_t width = line_shown_max;
     if (at.field == line_field::extra) {
         // Nothing more was expected: what came after is shown whole, its
@@ -306,7 +313,15 @@ copy_report report_of(std::string name, std::string shown, const copy_check& che
     if (found != nullptr) {
         for (const mistake m : found->mistakes) {
             r.mistakes.push_back(m);
-            r.text += mistake_line(m, language);
+            if (m == mistake::truncated && empty) {
+                r.text += fill(tr("  {0}: {1}"),
+                               {mistake_id(m), tr("the output is empty: the program wrote nothing "
+                                                  "on standard output before it ended (a crash, "
+                                                  "a limit, or it writes somewhere else).")}) +
+                          "\n";
+            } else {
+                r.text += mistake_line(m, language);
+            }
         }
     }
     return r;

@@ -44,12 +44,18 @@ std::string_view why(mistake m, program_language language = program_language::c)
 // The line of a report that names a mistake and says why: "  crlf: ...".
 std::string mistake_line(mistake m, program_language language = program_language::c);
 
+// What a report speaks of: a copy handed in, or a program that corrige
+// ran. French agrees the verdict with it (la copie est fausse, le programme
+// est faux).
+enum class report_subject : unsigned char { copy, program };
+
 // The report of a copy held against the expected output, diagnosed when
 // it differs; a copy saved after a byte-order mark or in UTF-16 is wrong
 // for that, and checked after it.
 copy_report report_of(std::string name, std::string shown, const copy_check& checked,
                       const diagnosis* found, copy_encoding encoding = copy_encoding::plain,
-                      program_language language = program_language::c);
+                      program_language language = program_language::c,
+                      report_subject subject = report_subject::copy);
 
 // The report of a copy that could not be read, with the message that says why.
 copy_report unreadable(std::string name, std::string shown, const std::string& message);

@@ -419,7 +419,8 @@ copy_report run_case(const corrige_settings& settings, const run_setup& setup,
         !error_lines.empty() && error_lines.back().starts_with("UnicodeDecodeError");
     copy_report r;
     if (checked.verdict == copy_verdict::same) {
-        r = report_of(name, shown, checked, nullptr, received.encoding(), language);
+        r = report_of(name, shown, checked, nullptr, received.encoding(), language,
+                      report_subject::program);
         if (!ended_well) {
             r.text = fill(tr("{0}: wrong: its output is right, but {1}"),
                           {shown, end_words(got, settings)}) +
@@ -452,7 +453,8 @@ copy_report run_case(const corrige_settings& settings, const run_setup& setup,
         if (language == program_language::python)
             std::replace(found.mistakes.begin(), found.mistakes.end(), mistake::base_reduced_first,
                          mistake::no_64_bit_wrap);
-        r = report_of(name, shown, checked, &found, received.encoding(), language);
+        r = report_of(name, shown, checked, &found, received.encoding(), language,
+                      report_subject::program);
         if (!ended_well) {
             r.text += "  " + fill(tr("and {0}."), {end_words(got, settings)}) + "\n" +
                       error_lines_text(error_lines);

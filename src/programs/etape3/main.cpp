@@ -12,6 +12,7 @@
 #include "family.hpp"
 #include "files.hpp"
 #include "input_file.hpp"
+#include "limits.hpp"
 #include "locale.hpp"
 #include "messages.hpp"
 #include "record.hpp"
@@ -27,12 +28,15 @@ namespace {
 const std::string default_input = "Etape4.bin";
 
 // The smallest computation with a bit 0 between two 1s, before the
-// student meets 16 steps of 7-digit numbers.
+// student meets 16 steps of 7-digit numbers; and, since a d this small
+// gains nothing, what the method gains on the exercise's d.
 result explain_lesson(const etape3_settings& settings) {
     explainer explaining(explanation_words(), settings.k.n().value(), settings.k.d(),
                          text_is_utf8());
     std::string text;
     explaining.record(3, text);
+    text.append("\n").append(work_for_a_larger_d(explaining.words(), settings.k.d(), exercise_d));
+    text += '\n';
     return write_standard_output(text);
 }
 
@@ -64,9 +68,14 @@ result write_worksheet(const etape3_settings& settings) {
                                       seen),
                             {from.shown(), std::to_string(seen)})};
     }
-    return write_standard_output(worksheet(worksheet_words_of_language(people_text_encoding()),
-                                           wanted, from.shown(), *ciphertext,
-                                           settings.k.n().value(), settings.k.d()));
+    const std::int64_t n = settings.k.n().value();
+    if (auto written = write_standard_output(worksheet(
+            worksheet_words_of_language(people_text_encoding()), wanted, from.shown(),
+            *ciphertext, n, settings.k.d()));
+        !written.ok())
+        return written;
+    if (const auto warning = worksheet_warning(n)) warn(etape3_program.name, *warning);
+    return done{};
 }
 
 result decrypt_file(const etape3_settings& settings) {

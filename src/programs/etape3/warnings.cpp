@@ -1,5 +1,6 @@
 #include "warnings.hpp"
 
+#include "limits.hpp"
 #include "messages.hpp"
 #include "standard_streams.hpp"
 
@@ -56,6 +57,18 @@ std::vector<std::string> decryption_warnings(const decryption_end& end) {
         out.push_back(ignored_trailing_bytes(end.shown, end.trailing));
     }
     return out;
+}
+
+std::optional<std::string> worksheet_warning(std::int64_t n) {
+    const std::int64_t largest = (n - 1) * (n - 1);  // below 2^63, by modulus_max
+    if (largest <= hand_product_max) return std::nullopt;
+    return fill(tr("the products of this key have up to {0} digits, more than a school "
+                   "calculator multiplies exactly; for a sheet done by hand, make a small key "
+                   "and a file under it:\n"
+                   "  cle --bits {1} -o small.conf\n"
+                   "  chiffre -c small.conf -o small.bin text.txt\n"
+                   "  etape3 -c small.conf --worksheet small.bin > sheet.html"),
+                {std::to_string(std::to_string(largest).size()), std::to_string(hand_key_bits)});
 }
 
 }  // namespace etape3

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,5 +26,10 @@ struct decryption_end {
 // The warnings, each a sentence without the program's name, in the order
 // in which they are given.
 std::vector<std::string> decryption_warnings(const decryption_end& end);
+
+// Under a modulus whose products a school calculator cannot multiply
+// exactly, how to make a worksheet that can be done by hand; nothing under
+// a small one.
+std::optional<std::string> worksheet_warning(std::int64_t n);
 
 }  // namespace etape3
