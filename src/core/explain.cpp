@@ -155,8 +155,9 @@ explained_record explainer::explain(std::int64_t ciphertext) {
         r.plaintext = fill(words_.not_byte, {std::to_string(r.m), shower_.show_alone(low)});
     }
     const work_done work = work_of(d_);
-    r.cost = fill(words_.cost, {std::to_string(work.squarings), std::to_string(work.multiplications),
-                                std::to_string(d_ - 1), std::to_string(work.operations())});
+    r.cost =
+        fill(words_.cost, {std::to_string(work.squarings), std::to_string(work.multiplications),
+                           std::to_string(d_ - 1), std::to_string(work.operations())});
     return r;
 }
 

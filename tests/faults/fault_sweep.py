@@ -98,7 +98,7 @@ def lay_out(folder, files, programs):
         elif content == ("class",):
             # A class of two, and each student's right output as a copy.
             subprocess.run([os.path.join(programs, "cle"), "--class", "2", "--seed", "s", "-o", name,
-                            "texte"], cwd=folder, check=True)
+                            "texte"], cwd=folder, check=True, stderr=subprocess.DEVNULL)
             os.makedirs(os.path.join(folder, "copies"))
             for student in ("01", "02"):
                 with open(os.path.join(folder, "copies", student + ".txt"), "wb") as f:
@@ -163,11 +163,14 @@ def snapshot(folder, inside=""):
 def problems(program, mode, status, out, err, before, after, reference, left_in_tmp=()):
     """What is wrong with a run, in words; empty when it ended well."""
     wrong = []
-    ref_status, ref_out, _, ref_after = reference
+    ref_status, ref_out, ref_err, ref_after = reference
     if status not in (0, 1, 2):
         wrong.append(f"status {status}")
     lines = [line for line in err.splitlines() if line]
-    errors = [line for line in lines if ": warning: " not in line]
+    # What a run without faults says of its work (cle: 2 students' folders
+    # in classe/ ...) is no message of a failure.
+    told = set(ref_err.splitlines()) if ref_status == 0 else set()
+    errors = [line for line in lines if ": warning: " not in line and line not in told]
     if any(not line.startswith(program + ": ") for line in lines):
         wrong.append("a line on standard error that is not the program's message")
     if status == 0 and errors:

@@ -290,6 +290,32 @@ TEST(casse_frequencies, reads_a_french_letter_with_no_key_in_the_user_s_language
     EXPECT_EQ(dir.run("casse", "--frequencies").out, got.out);
 }
 
+// One student's sentence is too short for the frequencies: the guess is
+// still written, and standard error says how far to trust it; a letter of
+// 2,000 bytes needs no such word.
+TEST(casse_frequencies, says_when_a_text_is_too_short_to_trust_its_guess) {
+    scratch_directory dir;
+    write_file(dir.root() / "text", text_file("fr_lettre.txt").substr(0, 121));
+    ASSERT_EQ(dir.run("chiffre", "-n 7342553 -e 3715013 -o Etape4.bin", dir.root() / "text").status,
+              0);
+    const auto got = dir.run("casse", "--frequencies --language fr");
+    EXPECT_EQ(got.status, 0);
+    EXPECT_EQ(got.out.size(), 121u);
+    EXPECT_EQ(got.err,
+              "casse: warning: Etape4.bin holds 121 records, too few for the frequencies to tell "
+              "the bytes apart: at this length the attack gets about 65% of them right, and from "
+              "250 records on, 90% or more; what it wrote is its best guess, not the text\n");
+    const scoped_environment french(
+        std::vector<std::pair<std::string, std::string>>{{"LC_ALL", ""}, {"LANG", "fr_FR.UTF-8"}});
+    EXPECT_NE(dir.run("casse", "--frequencies --language fr")
+                  .err.find("l'attaque en trouve environ 65\xE2\x80\xAF%"),
+              std::string::npos);
+    write_file(dir.root() / "text", text_file("fr_lettre.txt").substr(0, 2000));
+    ASSERT_EQ(dir.run("chiffre", "-n 7342553 -e 3715013 -o long.bin", dir.root() / "text").status,
+              0);
+    EXPECT_EQ(dir.run("casse", "--frequencies --language fr long.bin").err, "");
+}
+
 #ifndef _WIN32
 // A device gives records without end: the attack stops at its bound, at
 // once, rather than holding them all.

@@ -69,7 +69,10 @@ void make_class(const scratch_directory& dir, const std::string& more = "") {
     const auto made =
         dir.run("cle", "--class 30 --names noms.txt --seed 1reB -o classe texte " + more);
     ASSERT_EQ(made.status, 0) << made.err;
-    ASSERT_EQ(made.err, "");
+    // What was made, in one line, on standard error.
+    ASSERT_EQ(made.err,
+              "cle: 30 students' folders in classe/, and the answers in classe/reponses.csv, "
+              "which only you can read\n");
 }
 
 TEST(cle_class, gives_thirty_students_each_their_own_key_and_exercise) {
@@ -110,6 +113,79 @@ TEST(cle_class, gives_thirty_students_each_their_own_key_and_exercise) {
               perms::owner_all | perms::group_read | perms::group_exec | perms::others_read |
                   perms::others_exec);
 #endif
+}
+
+// Each folder tells its student what to do, in the class's language, and
+// works a record out under the exercise's key, exactly as etape3 does it.
+TEST(cle_class, tells_each_student_what_to_do_in_the_class_s_language) {
+    scratch_directory dir;
+    write_file(dir.work() / "texte", text);
+    ASSERT_EQ(dir.run("cle", "--class 2 -o classe texte").status, 0);
+    const std::string readme = read_file(dir.work() / "classe" / "01" / "README.txt");
+    EXPECT_TRUE(readme.starts_with("The exercise: decrypt Etape4.bin\n")) << readme;
+    EXPECT_NE(readme.find("nothing else on standard output"), std::string::npos) << readme;
+    // The record that it shows, decrypted by etape3, gives the lines it shows.
+    const std::string marker = "The record of the 8 bytes\n  ";
+    const auto at = readme.find(marker);
+    ASSERT_NE(at, std::string::npos) << readme;
+    std::string record;
+    std::istringstream bytes(readme.substr(at + marker.size(), 23));
+    for (unsigned value = 0; bytes >> std::hex >> value;)
+        record += static_cast<char>(value);
+    ASSERT_EQ(record.size(), 8u);
+    write_file(dir.work() / "record.bin", record);
+    const std::string output = dir.run("etape3", "-n 7342553 -d 40973 record.bin").out;
+    ASSERT_EQ(output.back(), 'B');
+    std::string shown = "  ";
+    for (const char c : output)
+        shown += c == '\n' ? std::string("\n  ") : std::string(1, c);
+    EXPECT_NE(readme.find("\n\n" + shown + "\n\n"), std::string::npos) << shown << "\nin\n"
+                                                                       << readme;
+    const std::string conf = read_file(dir.work() / "classe" / "01" / "etape3.conf");
+    const auto from = conf.find("n = ");
+    const std::string own_n = conf.substr(from, conf.find('\n', from) - from);
+    EXPECT_EQ(readme.find(own_n), std::string::npos) << "the student's own key is no example";
+
+    const testing_support::scoped_environment french(
+        std::vector<std::pair<std::string, std::string>>{{"LC_ALL", ""}, {"LANG", "fr_FR.UTF-8"}});
+    const auto made = dir.run("cle", "--class 3 -o classe2 texte");
+    EXPECT_EQ(made.err,
+              "cle\xE2\x80\xAF: 3 dossiers d'\xC3\xA9l\xC3\xA8ves dans classe2/, et les "
+              "r\xC3\xA9ponses dans classe2/reponses.csv, lisible par vous seul\n");
+    EXPECT_TRUE(read_file(dir.work() / "classe2" / "03" / "LISEZMOI.txt")
+                    .starts_with("L'exercice\xE2\x80\xAF: d\xC3\xA9"
+                                 "chiffrer Etape4.bin\n"));
+    EXPECT_FALSE(fs::exists(dir.work() / "classe2" / "03" / "README.txt"));
+
+    // The teacher's own text, byte for byte, in place of cle's.
+    write_file(dir.work() / "consignes.txt",
+               "\xEF\xBB\xBF"
+               "\xC3\x80 rendre lundi.\r\n");
+    ASSERT_EQ(dir.run("cle", "--class 2 --instructions consignes.txt -o classe3 texte").status, 0);
+    EXPECT_EQ(read_file(dir.work() / "classe3" / "02" / "LISEZMOI.txt"),
+              "\xEF\xBB\xBF"
+              "\xC3\x80 rendre lundi.\r\n");
+    EXPECT_EQ(dir.run("cle", "--instructions consignes.txt -o classe4 texte").status, 2)
+        << "--instructions is for a class";
+}
+
+// A file of names makes the class by itself; with --class, both numbers
+// must agree, and the message gives both.
+TEST(cle_class, takes_its_size_from_the_names_or_says_both_numbers) {
+    scratch_directory dir;
+    write_file(dir.work() / "texte", text);
+    write_file(dir.work() / "noms.txt",
+               "L\xC3\xA9"
+               "a\nAna\xC3\xAFs\nZo\xC3\xA9\n");
+    const auto made = dir.run("cle", "--names noms.txt -o classe texte");
+    EXPECT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(lines_of(read_file(dir.work() / "classe" / "reponses.csv")).size(), 4u);
+    const auto refused = dir.run("cle", "--class 4 --names noms.txt -o classe2 texte");
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err,
+              "cle: noms.txt has 3 names, one a line, but --class gives 4 students: give --class "
+              "3, or leave --class out, or a line for each of the 4\n");
+    EXPECT_FALSE(fs::exists(dir.work() / "classe2"));
 }
 
 TEST(cle_class, is_made_again_from_its_seed) {
@@ -434,11 +510,13 @@ TEST(corrige_class, runs_each_students_program_on_their_own_exercise) {
     const fs::path program = testing_support::program_path("student_reads_settings");
     fs::create_directories(dir.work() / "programmes");
     fs::copy_file(program, dir.work() / "programmes" / ("01" + program.extension().string()));
+    // A folder typed with its slash is the same folder: programmes/01.
     const auto got =
         dir.run_with_timeout("corrige", "--class classe --with-settings --csv notes.csv " +
-                                            testing_support::corrige_run + " programmes");
+                                            testing_support::corrige_run + " programmes/");
     EXPECT_EQ(got.status, 1) << "02 has no program";
-    EXPECT_NE(got.out.find("No copy from 02.\n"), std::string::npos) << got.out << got.err;
+    EXPECT_EQ(got.out.find("//"), std::string::npos) << got.out;
+    EXPECT_NE(got.out.find("No program from 02.\n"), std::string::npos) << got.out << got.err;
     // One line a student, over all their runs, before the runs; the count is
     // of students, the one without a program among the wrong.
     EXPECT_TRUE(got.out.starts_with("01: correct, 5 of 5 inputs\n")) << got.out;
@@ -615,7 +693,7 @@ TEST(corrige_class, matches_students_whose_names_hold_a_dot) {
     const auto ran =
         dir.run_with_timeout("corrige", "--class classe --with-settings --csv runs.csv " +
                                             testing_support::corrige_run + " programmes");
-    EXPECT_NE(ran.out.find("No copy from M.\n"), std::string::npos) << ran.out << ran.err;
+    EXPECT_NE(ran.out.find("No program from M.\n"), std::string::npos) << ran.out << ran.err;
     const auto rows = lines_of(read_file(dir.work() / "runs.csv"));
     ASSERT_EQ(rows.size(), 7u) << ran.out;
     EXPECT_TRUE(rows.back().starts_with("M,,wrong,")) << rows.back();

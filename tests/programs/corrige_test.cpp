@@ -83,6 +83,34 @@ TEST(corrige, reports_the_first_difference_and_counts_the_copies) {
     EXPECT_EQ(dir.run("corrige", "right.txt -", dir.work() / "right.txt").status, 0);
 }
 
+// In French a verdict agrees with what it speaks of: la copie est fausse,
+// le programme est faux; an empty output is said to be empty.
+TEST(corrige, agrees_its_french_verdicts_with_a_copy_or_a_program) {
+    scratch_directory dir;
+    put_exercise(dir);
+    write_file(dir.work() / "vide.txt", "");
+    const testing_support::scoped_environment french(
+        std::vector<std::pair<std::string, std::string>>{{"LC_ALL", ""}, {"LANG", "fr_FR.UTF-8"}});
+    const auto copy = dir.run("corrige", "vide.txt");
+    EXPECT_EQ(copy.status, 1);
+    EXPECT_TRUE(copy.out.starts_with(
+        "vide.txt\xE2\x80\xAF: fausse \xC3\xA0 partir de la ligne 1 (enregistrement 1, "
+        "\xC3\xA9tape 1)\xE2\x80\xAF: la sortie est vide\n"))
+        << copy.out;
+    EXPECT_NE(copy.out.find("  truncated\xE2\x80\xAF: la sortie est vide\xE2\x80\xAF: le "
+                            "programme n'a rien \xC3\xA9"
+                            "crit sur la sortie standard"),
+              std::string::npos)
+        << copy.out;
+#ifndef _WIN32  // /bin/echo
+    const auto run = dir.run_with_timeout("corrige", corrige_run + " -- /bin/echo bonjour");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.out.find("\xE2\x80\xAF: faux \xC3\xA0 partir de la ligne 1"), std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find("fausse"), std::string::npos) << run.out;
+#endif
+}
+
 // Text after the expected end, shown whole with its line ends: a line feed
 // alone is seen, where a line of its own would show nothing.
 TEST(corrige, shows_what_a_copy_writes_past_the_expected_end) {

@@ -79,8 +79,9 @@ TEST(etape3, explains_the_lesson_without_any_file_in_each_language) {
             "c^8 = 61 (jamais utilis\xC3\xA9)", "m = 43\xE2\x80\xAF: l'octet '+'",
             "Travail\xE2\x80\xAF: 3 \xC3\xA9l\xC3\xA9vations au carr\xC3\xA9 et 2 "
             "multiplications, soit 5 op\xC3\xA9rations,",
-            "5 op\xC3\xA9rations contre 4", "16 \xC3\xA9l\xC3\xA9vations au carr\xC3\xA9",
-            "contre 40\xE2\x80\xAF" "972"}}}) {
+            "5 op\xC3\xA9rations\ncontre 4", "16 \xC3\xA9l\xC3\xA9vations au carr\xC3\xA9",
+            "demanderait 40\xE2\x80\xAF"
+            "972.\n"}}}) {
         SCOPED_TRACE(language);
         const testing_support::scoped_environment locale("LC_ALL", language);
         for (const char* args : {"--lesson", "--explain --lesson"}) {
@@ -156,24 +157,26 @@ TEST(etape3, says_how_to_make_a_worksheet_a_calculator_can_do) {
         const char* key;
         std::string err;
     };
-    for (const row& r : {row{"-n 7342553 -d 40973", with_digits("14")},
-                         row{"-n 100001 -d 3", with_digits("11")},
-                         row{"-n 100000 -d 3", ""},  // 99999^2 has ten digits
-                         row{"-n 52939 -d 34971", ""}}) {
+    for (const row& r :
+         {row{"-n 7342553 -d 40973", with_digits("14")}, row{"-n 100001 -d 3", with_digits("11")},
+          row{"-n 100000 -d 3", ""},  // 99999^2 has ten digits
+          row{"-n 52939 -d 34971", ""}}) {
         const auto got = dir.run("etape3", std::string(r.key) + " --worksheet");
         EXPECT_EQ(got.status, 0) << r.key;
         EXPECT_TRUE(got.out.starts_with("<!DOCTYPE html>")) << r.key;
         EXPECT_EQ(got.err, r.err) << r.key;
     }
     const testing_support::scoped_environment french("LC_ALL", "fr_FR.UTF-8");
-    EXPECT_EQ(dir.run("etape3", "-n 7342553 -d 40973 --worksheet").err,
-              "etape3\xE2\x80\xAF: avertissement\xE2\x80\xAF: les produits de cette "
-              "cl\xC3\xA9 ont jusqu'\xC3\xA0 14 chiffres, plus qu'une calculatrice de lyc\xC3\xA9" "e "
-              "n'en multiplie exactement\xE2\x80\xAF; pour une fiche \xC3\xA0 faire \xC3\xA0 la "
-              "main, faites une petite cl\xC3\xA9 et un fichier chiffr\xC3\xA9 avec elle\xE2\x80\xAF:\n"
-              "  cle --bits 16 -o petite.conf\n"
-              "  chiffre -c petite.conf -o petit.bin texte.txt\n"
-              "  etape3 -c petite.conf --worksheet petit.bin > fiche.html\n");
+    EXPECT_EQ(
+        dir.run("etape3", "-n 7342553 -d 40973 --worksheet").err,
+        "etape3\xE2\x80\xAF: avertissement\xE2\x80\xAF: les produits de cette "
+        "cl\xC3\xA9 ont jusqu'\xC3\xA0 14 chiffres, plus qu'une calculatrice de lyc\xC3\xA9"
+        "e "
+        "n'en multiplie exactement\xE2\x80\xAF; pour une fiche \xC3\xA0 faire \xC3\xA0 la "
+        "main, faites une petite cl\xC3\xA9 et un fichier chiffr\xC3\xA9 avec elle\xE2\x80\xAF:\n"
+        "  cle --bits 16 -o petite.conf\n"
+        "  chiffre -c petite.conf -o petit.bin texte.txt\n"
+        "  etape3 -c petite.conf --worksheet petit.bin > fiche.html\n");
 }
 
 TEST(etape3, refuses_a_lesson_with_anything_it_would_not_use) {

@@ -126,7 +126,9 @@ const environment_case limit_cases[] = {
      .args = "--frequencies --language en",
      .status = 0,
      .out = " ",
-     .err = "",
+     .err = "casse: warning: Etape4.bin holds 1 record, too few for the frequencies to tell the "
+            "bytes apart: at this length the attack gets about 1% of them right, and from 250 "
+            "records on, 90% or more; what it wrote is its best guess, not the text\n",
      .check = ""},
     {.name = "casse_with_standard_output_closed",
      .program = "casse",

@@ -32,7 +32,17 @@ const message_case message_cases[] = {
      .program = "etape3",
      .args = "-n 10 -d 1",
      .english = "etape3: Etape4.bin: No such file or directory\n",
-     .french = "etape3\xE2\x80\xAF: Etape4.bin\xE2\x80\xAF: Aucun fichier ou dossier de ce type\n"},
+     // The system's words, in lower case after the colon.
+     .french = "etape3\xE2\x80\xAF: Etape4.bin\xE2\x80\xAF: aucun fichier ni dossier de ce nom\n"},
+    {.name = "an_option_s_value_out_of_range",
+     .program = "etape3",
+     .args = "-n 10 -d 1 --worksheet=0",
+     .english = "etape3: the value 0 of option --worksheet is not usable: the record of the "
+                "worksheet must be from 1 to 9223372036854775807\n",
+     .french =
+         "etape3\xE2\x80\xAF: la valeur 0 de l'option --worksheet n'est pas "
+         "utilisable\xE2\x80\xAF: l'enregistrement de la fiche doit \xC3\xAAtre compris entre "
+         "1 et 9223372036854775807\n"},
     {.name = "bad_setting",
      .program = "etape3",
      .args = "-c bad.conf part.bin",

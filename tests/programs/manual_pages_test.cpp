@@ -67,6 +67,19 @@ TEST_P(manual_page, documents_every_option_that_help_lists) {
     EXPECT_GE(listed, 5u) << help;
 }
 
+// A French page reads as French: its headings are French, and quotations
+// take « », which mdoc's .Dq would give as English quotes.
+TEST_P(manual_page, has_headings_and_quotes_in_its_own_language) {
+    if (std::string_view(GetParam().language) != "fr") GTEST_SKIP() << "an English page";
+    const std::string page =
+        read_file(testing_support::program_path("etape3").parent_path() / "man-pages" / "fr" /
+                  (std::string(GetParam().program) + ".1"));
+    ASSERT_FALSE(page.empty());
+    for (const char* english : {"\n.Sh FILES", "\n.Sh EXIT STATUS", "\n.Sh EXAMPLES",
+                                "\n.Sh SEE ALSO", "\n.Sh ENVIRONMENT", "\n.Dq ", "\n.Do"})
+        EXPECT_EQ(page.find(english), std::string::npos) << english;
+}
+
 INSTANTIATE_TEST_SUITE_P(programs, manual_page, testing::ValuesIn(manual_cases), case_name);
 
 }  // namespace

@@ -223,9 +223,10 @@ const refusal_case refusal_cases[] = {
     {.name = "cle_bits_too_many",
      .program = "cle",
      .args = "--bits=32",
-     .err = "cle: the value 32 of option --bits is not usable: the number of bits of n must be from "
-            "9 to "
-            "31\n"},
+     .err =
+         "cle: the value 32 of option --bits is not usable: the number of bits of n must be from "
+         "9 to "
+         "31\n"},
     {.name = "cle_bits_with_primes",
      .program = "cle",
      .args = "-p 61 -q 53 --bits 12",

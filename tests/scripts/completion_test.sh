@@ -62,6 +62,8 @@ offers "nothing for the seed of corrige" with "corrige --seed "
 offers "files for the CSV file of corrige" with "corrige --csv " cle.conf eleves.conf Etape4.bin texte dossier
 offers "the lambda option" with "cle --la" --lambda
 offers "the options of a class" with "cle --t" --texts --traps
+offers "the instructions of a class" with "cle --in" --instructions
+offers "files for the instructions of a class" with "cle --instructions " cle.conf eleves.conf Etape4.bin texte dossier
 offers "nothing for the size of a class" with "cle --class "
 offers "folders for the class of corrige" with "corrige --class " dossier
 offers "files for the students' key" without "cle --students " Etape4.bin k.txt

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "case_name.hpp"
 #include "catalogue.hpp"
 
@@ -144,6 +146,39 @@ TEST(tr, gives_a_text_the_catalogue_lacks_as_it_is) {
     etape3::use_catalogue({});
     EXPECT_EQ(missing, "out of memory, or so");
     EXPECT_EQ(known, "mémoire insuffisante");
+}
+
+// The system's words follow a colon, where French writes in lower case:
+// "copies/Léa : c'est un dossier", never "Est un dossier".
+TEST(error_text, starts_in_lower_case_in_french) {
+    etape3::use_catalogue(etape3::french_catalogue(etape3::text_encoding::utf8),
+                          etape3::french_plural);
+    std::vector<std::string> texts;
+    for (const int error :
+         {ENOENT, EACCES,       EPERM, EISDIR,  ENOTDIR, EEXIST, ENOSPC, EFBIG,  EMFILE,
+          ENFILE, ENOMEM,       EIO,   EBADF,   ENOSYS,  EPIPE,  ENODEV, ENXIO,  EINVAL,
+          ELOOP,  ENAMETOOLONG, EROFS, ETXTBSY, EAGAIN,  EBUSY,  EXDEV,  ENOBUFS})
+        texts.push_back(etape3::error_text(error));
+    etape3::use_catalogue({});
+    for (const std::string& text : texts) {
+        ASSERT_FALSE(text.empty());
+        const auto first = static_cast<unsigned char>(text[0]);
+        EXPECT_TRUE(first >= 'a' && first <= 'z') << text;
+    }
+}
+
+// A text of a context takes that context's translation: a copy is
+// feminine in French, a program masculine.
+TEST(tr_in, takes_the_translation_of_its_context) {
+    etape3::use_catalogue(etape3::french_catalogue(etape3::text_encoding::utf8),
+                          etape3::french_plural);
+    const std::string copy(etape3::tr_in("copy", "{0}: wrong from {1}: {2}"));
+    const std::string program(etape3::tr_in("program", "{0}: wrong from {1}: {2}"));
+    const std::string none(etape3::tr_in("nothing", "{0}: wrong from {1}: {2}"));
+    etape3::use_catalogue({});
+    EXPECT_NE(copy.find("fausse"), std::string::npos) << copy;
+    EXPECT_NE(program.find("faux"), std::string::npos) << program;
+    EXPECT_EQ(none, "{0}: wrong from {1}: {2}");
 }
 
 // French takes the singular for 0 and 1, English for 1 alone; a text the

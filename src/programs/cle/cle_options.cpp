@@ -68,10 +68,19 @@ constexpr option instructions_option{.name = "instructions",
 constexpr option seed_option{
     .name = "seed", .long_name = "seed", .kind = value_kind::text, .metavar = translatable("SEED")};
 constexpr option traps_option{.name = "traps", .long_name = "traps"};
-constexpr const option* options[] = {
-    &p_option,        &q_option,     &e_option,     &bits_option,  &output_option, &lambda_option,
-    &students_option, &class_option, &names_option, &texts_option, &instructions_option,
-    &seed_option,     &traps_option};
+constexpr const option* options[] = {&p_option,
+                                     &q_option,
+                                     &e_option,
+                                     &bits_option,
+                                     &output_option,
+                                     &lambda_option,
+                                     &students_option,
+                                     &class_option,
+                                     &names_option,
+                                     &texts_option,
+                                     &instructions_option,
+                                     &seed_option,
+                                     &traps_option};
 
 constexpr std::string_view usage = translatable(
     R"(Usage: cle [-p PRIME -q PRIME] [-e EXPONENT] [--bits BITS] [--lambda]

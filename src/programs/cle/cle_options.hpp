@@ -19,10 +19,10 @@ struct class_settings {
     std::optional<std::int64_t> students;
     std::optional<std::string> names;         // a file of their names, one a line
     std::optional<std::string> instructions;  // the teacher's text for every folder
-    std::optional<std::string> texts;  // a file of their texts, one a line
-    std::optional<std::string> text;   // else the file of the text for all ("-": standard input)
-    std::optional<std::string> seed;   // the same class again from the same seed
-    bool traps = false;                // text-mode traps in every Etape4.bin
+    std::optional<std::string> texts;         // a file of their texts, one a line
+    std::optional<std::string> text;  // else the file of the text for all ("-": standard input)
+    std::optional<std::string> seed;  // the same class again from the same seed
+    bool traps = false;               // text-mode traps in every Etape4.bin
 };
 
 // What cle was asked for; it checks the numbers against one another itself.

@@ -51,7 +51,8 @@ std::string instructions_text() {
         }
     }
     shown += '\n';
-    return fill(tr(R"(The exercise: decrypt Etape4.bin
+    return fill(
+        tr(R"(The exercise: decrypt Etape4.bin
 
 This folder holds two files:
 - Etape4.bin, a message encrypted with RSA one byte at a time. Each record
@@ -84,10 +85,9 @@ holds c = {3}, and the program writes these {4} lines, then the byte
 The first line of the next record comes right after the byte, with
 nothing between them.
 )"),
-                {number(exercise_n), number(exercise_d), hex_bytes(record, record_size), number(c),
-                 number(static_cast<std::int64_t>(lines)),
-                 std::string{'\'', static_cast<char>(worked_byte), '\''},
-                 number(worked_byte), shown});
+        {number(exercise_n), number(exercise_d), hex_bytes(record, record_size), number(c),
+         number(static_cast<std::int64_t>(lines)),
+         std::string{'\'', static_cast<char>(worked_byte), '\''}, number(worked_byte), shown});
 }
 
 }  // namespace etape3

@@ -352,8 +352,10 @@ outcome<std::vector<class_student>> read_class(const std::string& folder) {
                 answers, fill(tr("the folder of {0} is a link, which corrige does not follow"),
                               {shown_name(name)}));
         }
-        students.push_back(
-            {.name = row[0], .k = *k, .e = e, .input = platform::path_in(folder, row[0] + "/Etape4.bin")});
+        students.push_back({.name = row[0],
+                            .k = *k,
+                            .e = e,
+                            .input = platform::path_in(folder, row[0] + "/Etape4.bin")});
     }
     return students;
 }
@@ -380,9 +382,10 @@ std::vector<copy_report> check_class(const corrige_settings& settings,
         missing += shown_name(s.name);
     }
     if (!missing.empty()) {
-        out.write(fill(settings.program.empty() ? tr("No copy from {0}.") : tr("No program from {0}."),
-                       {missing}) +
-                  "\n");
+        out.write(
+            fill(settings.program.empty() ? tr("No copy from {0}.") : tr("No program from {0}."),
+                 {missing}) +
+            "\n");
     }
     return reports;
 }

@@ -122,7 +122,9 @@ result correct(const corrige_settings& settings) {
     // A class's programs are counted by student, each over all their runs.
     out.write((students ? students_summary(students->second, students->first - students->second,
                                            students->first)
-                        : summary(right, reports.size() - right, reports.size())) +
+                        : summary(right, reports.size() - right, reports.size(),
+                                  settings.program.empty() ? report_subject::copy
+                                                           : report_subject::program)) +
               "\n");
     const result shown = finish_output(out);
     // The notes are kept even when standard output is lost.

@@ -342,10 +342,17 @@ copy_report unreadable(std::string name, std::string shown, const std::string& m
     return r;
 }
 
-std::string summary(std::size_t correct, std::size_t wrong, std::size_t all) {
+std::string summary(std::size_t correct, std::size_t wrong, std::size_t all,
+                    report_subject subject) {
+    // Of runs, whose words agree as a program's do.
+    const bool copies = subject == report_subject::copy;
     return fill(tr("{0}, {1} out of {2}"),
-                {fill(tr_plural("{0} correct", "{0} correct", correct), {std::to_string(correct)}),
-                 fill(tr_plural("{0} wrong", "{0} wrong", wrong), {std::to_string(wrong)}),
+                {fill(copies ? tr_plural("{0} correct", "{0} correct", correct)
+                             : tr_plural_in("runs", "{0} correct", "{0} correct", correct),
+                      {std::to_string(correct)}),
+                 fill(copies ? tr_plural("{0} wrong", "{0} wrong", wrong)
+                             : tr_plural_in("runs", "{0} wrong", "{0} wrong", wrong),
+                      {std::to_string(wrong)}),
                  std::to_string(all)});
 }
 

@@ -60,8 +60,9 @@ copy_report report_of(std::string name, std::string shown, const copy_check& che
 // The report of a copy that could not be read, with the message that says why.
 copy_report unreadable(std::string name, std::string shown, const std::string& message);
 
-// "27 correct, 3 wrong out of 30".
-std::string summary(std::size_t correct, std::size_t wrong, std::size_t all);
+// "27 correct, 3 wrong out of 30", of copies or of runs.
+std::string summary(std::size_t correct, std::size_t wrong, std::size_t all,
+                    report_subject subject = report_subject::copy);
 
 // "20 correct, 4 wrong out of 24 students", for a class whose programs ran.
 std::string students_summary(std::size_t correct, std::size_t wrong, std::size_t all);

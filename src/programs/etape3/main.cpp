@@ -69,9 +69,9 @@ result write_worksheet(const etape3_settings& settings) {
                             {from.shown(), std::to_string(seen)})};
     }
     const std::int64_t n = settings.k.n().value();
-    if (auto written = write_standard_output(worksheet(
-            worksheet_words_of_language(people_text_encoding()), wanted, from.shown(),
-            *ciphertext, n, settings.k.d()));
+    if (auto written =
+            write_standard_output(worksheet(worksheet_words_of_language(people_text_encoding()),
+                                            wanted, from.shown(), *ciphertext, n, settings.k.d()));
         !written.ok())
         return written;
     if (const auto warning = worksheet_warning(n)) warn(etape3_program.name, *warning);
