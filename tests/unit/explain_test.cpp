@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "case_name.hpp"
+#include "text.hpp"
 
 namespace {
 
@@ -27,6 +28,8 @@ etape3::explain_words words() {
             .plaintext = "m = {0}: {1}",
             .not_byte = "m = {0}, not a byte: {1}",
             .cost = "{0} squarings, {1} multiplications, d - 1 = {2}",
+            .small_d = "{0} against {1}; d = {2}: {3} and {4}, {5} against {6}",
+            .thousands = ",",
             .letter_starts = "{0} starts",
             .letter_continues = "{0} continues",
             .letter_ends = "{0} ends {1}"};
@@ -92,6 +95,22 @@ TEST(explainer, explains_from_any_record_number_with_the_values_that_its_text_la
 }
 
 // d's digits read from the highest: 6 is 110, which reads 011 backwards.
+// A squaring for each binary digit of d, a multiplication for each 1, and
+// the counts of a large d grouped by thousands.
+TEST(explainer, counts_the_work_of_a_small_d_beside_a_large_one) {
+    EXPECT_EQ(etape3::work_of(5).squarings, 3u);
+    EXPECT_EQ(etape3::work_of(5).multiplications, 2u);
+    EXPECT_EQ(etape3::work_of(40973).operations(), 21u);
+    EXPECT_EQ(etape3::work_of(1).operations(), 2u);
+    EXPECT_EQ(etape3::work_for_a_larger_d(words(), 5, 40973),
+              "5 against 4; d = 40973: 16 and 5, 21 against 40,972");
+    EXPECT_EQ(etape3::grouped(1234567, "\xE2\x80\xAF"),
+              "1\xE2\x80\xAF"
+              "234\xE2\x80\xAF"
+              "567");
+    EXPECT_EQ(etape3::grouped(999, ","), "999");
+}
+
 TEST(explainer, writes_d_in_binary_from_its_highest_bit) {
     for (const auto& [d, binary] :
          {std::pair<std::int64_t, std::string>{6, "110"}, {40973, "1010000000001101"}}) {
