@@ -12,6 +12,11 @@
 #include "case_name.hpp"
 #include "program_runner.hpp"
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 using testing_support::case_name;
@@ -525,13 +530,28 @@ const hostile_case hostile[] = {
 class corrige_hostile : public testing::TestWithParam<hostile_case> {};
 
 #ifndef _WIN32
+// A process's command line, or nothing once it has ended: a process may
+// end between the listing of /proc and the read of its file, which then
+// fails (ESRCH), as a stream would throw.
+std::string command_line_of(const fs::path& folder) {
+    const int fd = ::open((folder / "cmdline").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    std::string text;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(got));
+    ::close(fd);
+    return text;
+}
+
 // The processes whose command line names path.
 std::size_t processes_running(const fs::path& path) {
     std::size_t found = 0;
-    for (const auto& entry : fs::directory_iterator("/proc")) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc", error)) {
         const std::string pid = entry.path().filename().string();
         if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-        if (read_file(entry.path() / "cmdline").find(path.string()) != std::string::npos) ++found;
+        if (command_line_of(entry.path()).find(path.string()) != std::string::npos) ++found;
     }
     return found;
 }

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "case_name.hpp"
 #include "program_runner.hpp"
@@ -69,8 +71,9 @@ TEST_P(manual_page, documents_every_option_that_help_lists) {
 
 // A French page reads as French: its headings are French, and quotations
 // take « », which mdoc's .Dq would give as English quotes.
-TEST_P(manual_page, has_headings_and_quotes_in_its_own_language) {
-    if (std::string_view(GetParam().language) != "fr") GTEST_SKIP() << "an English page";
+class french_manual_page : public testing::TestWithParam<manual_case> {};
+
+TEST_P(french_manual_page, has_french_headings_and_quotes) {
     const std::string page =
         read_file(testing_support::program_path("etape3").parent_path() / "man-pages" / "fr" /
                   (std::string(GetParam().program) + ".1"));
@@ -81,5 +84,15 @@ TEST_P(manual_page, has_headings_and_quotes_in_its_own_language) {
 }
 
 INSTANTIATE_TEST_SUITE_P(programs, manual_page, testing::ValuesIn(manual_cases), case_name);
+
+std::vector<manual_case> french_pages() {
+    std::vector<manual_case> pages;
+    std::copy_if(std::begin(manual_cases), std::end(manual_cases), std::back_inserter(pages),
+                 [](const manual_case& c) { return std::string_view(c.language) == "fr"; });
+    return pages;
+}
+
+INSTANTIATE_TEST_SUITE_P(programs, french_manual_page, testing::ValuesIn(french_pages()),
+                         case_name);
 
 }  // namespace
