@@ -107,7 +107,7 @@ TEST(corrige, agrees_its_french_verdicts_with_a_copy_or_a_program) {
                             "crit sur la sortie standard"),
               std::string::npos)
         << copy.out;
-#ifndef _WIN32  // /bin/echo
+#if defined(ETAPE3_STUDENTS) && !defined(_WIN32)  // runs, with /bin/echo
     const auto run = dir.run_with_timeout("corrige", corrige_run + " -- /bin/echo bonjour");
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.out.find("\xE2\x80\xAF: faux \xC3\xA0 partir de la ligne 1"), std::string::npos)
