@@ -127,7 +127,8 @@ std::string_view unfit(platform::name_problem problem) {
 outcome<std::vector<std::string>> folder_names(const class_settings& group) {
     std::vector<std::string> names;
     if (!group.names) {
-        const std::int64_t students = group.students.value_or(1);
+        // Without names, --class gave the count.
+        const std::int64_t students = *group.students;
         const std::size_t width = std::max<std::size_t>(2, number(students).size());
         for (std::int64_t s = 1; s <= students; ++s) {
             std::string digits = number(s);

@@ -247,9 +247,17 @@ std::string where(const first_difference& at) {
 
 }  // namespace
 
+namespace {
+
+// The line of a report that names a mistake, with the sentence that says why.
+std::string mistake_line_saying(mistake m, std::string_view said) {
+    return fill(tr("  {0}: {1}"), {mistake_id(m), said}) + "\n";
+}
+
+}  // namespace
+
 std::string mistake_line(mistake m, program_language language) {
-    return fill(tr("  {0}: {1}"), {std::string(mistake_id(m)), std::string(why(m, language))}) +
-           "\n";
+    return mistake_line_saying(m, why(m, language));
 }
 
 copy_report report_of(std::string name, std::string shown, const copy_check& checked,
@@ -313,15 +321,12 @@ copy_report report_of(std::string name, std::string shown, const copy_check& che
     if (found != nullptr) {
         for (const mistake m : found->mistakes) {
             r.mistakes.push_back(m);
-            if (m == mistake::truncated && empty) {
-                r.text += fill(tr("  {0}: {1}"),
-                               {mistake_id(m), tr("the output is empty: the program wrote nothing "
-                                                  "on standard output before it ended (a crash, "
-                                                  "a limit, or it writes somewhere else).")}) +
-                          "\n";
-            } else {
-                r.text += mistake_line(m, language);
-            }
+            r.text += m == mistake::truncated && empty
+                          ? mistake_line_saying(m, tr("the output is empty: the program wrote "
+                                                      "nothing on standard output before it "
+                                                      "ended (a crash, a limit, or it writes "
+                                                      "somewhere else)."))
+                          : mistake_line(m, language);
         }
     }
     return r;
