@@ -28,4 +28,12 @@ std::string settings_lines(
 outcome<std::vector<given_value>> parse_settings(const program_spec& program, std::string_view text,
                                                  std::string_view file_name);
 
+// The settings in a file's bytes, as an editor saves them: UTF-8, or UTF-16
+// after its mark. Bytes that no settings file holds (more than
+// settings_file_max of them, or zero bytes, as records have) are refused
+// for what they are; errors name file_name.
+outcome<std::vector<given_value>> settings_in_bytes(const program_spec& program,
+                                                    std::string_view bytes,
+                                                    std::string_view file_name);
+
 }  // namespace etape3

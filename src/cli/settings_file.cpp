@@ -10,7 +10,6 @@
 #include "files.hpp"
 #include "input_file.hpp"
 #include "messages.hpp"
-#include "unicode.hpp"
 
 namespace etape3 {
 
@@ -74,20 +73,8 @@ outcome<std::optional<std::vector<given_value>>> read_settings_file(const progra
     }
     close_file();
     if (error != 0) return read_failure(shown, error);
-    if (size > settings_file_max) {
-        return file_failure(shown, fill(tr("larger than {0} bytes, not a settings file"),
-                                        {std::to_string(settings_file_max)}));
-    }
     bytes.resize(size);
-    const auto text = text_as_utf8(bytes);
-    if (!text) return file_failure(shown, tr("starts as UTF-16 text but is not valid UTF-16"));
-    // Zero bytes are in no text: records, most likely, which every key's
-    // ciphertext below 2^32 fills with them.
-    if (text->find('\0') != std::string::npos) {
-        return file_failure(shown, tr("this looks like a file of records, not settings: name it "
-                                      "as the file to decrypt, and the settings file with -c"));
-    }
-    auto parsed = parse_settings(program, *text, path);
+    auto parsed = settings_in_bytes(program, bytes, path);
     if (!parsed.ok()) return parsed.error();
     return std::optional<std::vector<given_value>>{std::move(parsed.value())};
 }

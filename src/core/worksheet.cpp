@@ -5,6 +5,7 @@
 
 #include "calculmodulo.hpp"
 #include "explain.hpp"
+#include "mistake_variants.hpp"
 #include "modulus.hpp"
 #include "text.hpp"
 
@@ -122,6 +123,72 @@ std::string worksheet(const worksheet_words& words, std::uint64_t number,
     out += "<p>" + escaped(fill(words.plaintext, {std::to_string(m), byte})) + "</p>\n";
     out += "</section>\n</body>\n</html>\n";
     return out;
+}
+
+namespace {
+
+std::int64_t column_of(const variants::step_values& s, worksheet_column column) {
+    switch (column) {
+        case worksheet_column::d:
+            return s.d;
+        case worksheet_column::nb:
+            return s.nb;
+        case worksheet_column::resultat:
+            return s.resultat;
+    }
+    return s.d;
+}
+
+// The mistakes a student makes by hand, each as the computation that
+// makes it; the first whose value is the student's names it.
+constexpr variants::computing by_hand[] = {
+    variants::computing::square_first,          variants::computing::values_before_step,
+    variants::computing::result_at_base,        variants::computing::product_unreduced,
+    variants::computing::square_unreduced,      variants::computing::left_to_right,
+    variants::computing::left_to_right_halving, variants::computing::base_reduced,
+};
+
+}  // namespace
+
+cell_verdict check_cell(std::int64_t c, std::int64_t n, std::int64_t d, std::size_t step,
+                        worksheet_column column, std::int64_t value,
+                        const std::optional<worksheet_row>& before) {
+    const variants::key_numbers key{
+        .n = n, .d = d, .e = std::nullopt, .endless_steps = 0, .line_max = 0};
+    std::vector<variants::step_values> steps;
+    std::int64_t plaintext = 0;
+    cell_verdict verdict;
+    if (step == 0 ||
+        !variants::compute_record(variants::computing::correct, c, key, steps, plaintext) ||
+        step > steps.size())
+        return verdict;
+    verdict.answer = column_of(steps[step - 1], column);
+    verdict.right = value == verdict.answer;
+    if (verdict.right) return verdict;
+    if (before) {
+        const variants::step_values right_before =
+            step == 1 ? variants::step_values{d, c, 1} : steps[step - 2];
+        const bool before_is_wrong = before->d != right_before.d || before->nb != right_before.nb ||
+                                     before->resultat != right_before.resultat;
+        // The step taken from the student's row: the lowest bit of d read,
+        // resultat multiplied by nb where it is 1, nb squared, d halved.
+        const variants::step_values from_theirs{
+            before->d / 2, reste(produit(before->nb, before->nb), n),
+            before->d % 2 == 1 ? reste(produit(before->resultat, before->nb), n)
+                               : before->resultat};
+        if (before_is_wrong && column_of(from_theirs, column) == value) {
+            verdict.follows_a_wrong_row = true;
+            return verdict;
+        }
+    }
+    for (const variants::computing how : by_hand) {
+        if (variants::compute_record(how, c, key, steps, plaintext) && step <= steps.size() &&
+            column_of(steps[step - 1], column) == value) {
+            verdict.because = variants::variant{.compute = how}.mistakes().front();
+            return verdict;
+        }
+    }
+    return verdict;
 }
 
 }  // namespace etape3

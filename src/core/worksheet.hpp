@@ -3,8 +3,12 @@
 // same table filled, as a page that any browser prints.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "mistakes.hpp"
 
 namespace etape3 {
 
@@ -28,5 +32,35 @@ struct worksheet_words {
 // installed. The byte shown is as byte_shower::show_alone shows it.
 std::string worksheet(const worksheet_words& words, std::uint64_t number,
                       const std::string& file_name, std::int64_t c, std::int64_t n, std::int64_t d);
+
+}  // namespace etape3
+
+namespace etape3 {
+
+// A cell of the worksheet's table as a student fills it in: the value of
+// d, nb or resultat after step `step` (from 1), held against the right one.
+enum class worksheet_column : unsigned char { d, nb, resultat };
+
+struct worksheet_row {
+    std::int64_t d = 0, nb = 0, resultat = 0;
+};
+
+struct cell_verdict {
+    bool right = false;
+    std::int64_t answer = 0;  // the right value
+    // Wrong, but what the step gives from the student's own row before it,
+    // which is wrong: the mistake is there, not here.
+    bool follows_a_wrong_row = false;
+    // Wrong, as a known mistake of the method computes it.
+    std::optional<mistake> because;
+};
+
+// The verdict on `value` in `column` after step `step` of c^d mod n, where
+// `before` is the student's row before it when it is filled in whole.
+// Steps past the last one have no right value: a verdict of wrong whose
+// answer is 0.
+cell_verdict check_cell(std::int64_t c, std::int64_t n, std::int64_t d, std::size_t step,
+                        worksheet_column column, std::int64_t value,
+                        const std::optional<worksheet_row>& before);
 
 }  // namespace etape3

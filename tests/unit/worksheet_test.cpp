@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 namespace {
@@ -58,3 +59,41 @@ TEST(worksheet, leaves_the_steps_blank_and_fills_them_after_a_page_break) {
 }
 
 }  // namespace
+
+// A cell the student filled in, in 3^5 mod 100: right, or wrong as a
+// known mistake computes it, or right from the student's own wrong row.
+TEST(worksheet, a_filled_cell_is_right_or_named_by_the_mistake_that_gives_it) {
+    using etape3::mistake;
+    using etape3::worksheet_column;
+    using etape3::worksheet_row;
+    struct cell {
+        std::size_t step;
+        worksheet_column column;
+        std::int64_t value;
+        std::optional<worksheet_row> before;
+        bool right, follows;
+        std::optional<mistake> because;
+        std::int64_t answer;
+    };
+    const cell cells[] = {
+        {1, worksheet_column::resultat, 3, std::nullopt, true, false, std::nullopt, 3},
+        {3, worksheet_column::nb, 61, worksheet_row{1, 81, 3}, true, false, std::nullopt, 61},
+        {1, worksheet_column::resultat, 9, std::nullopt, false, false, mistake::square_first, 3},
+        {1, worksheet_column::d, 5, std::nullopt, false, false, mistake::values_before_step, 2},
+        {3, worksheet_column::resultat, 243, std::nullopt, false, false, mistake::no_reduction, 43},
+        {3, worksheet_column::nb, 6561, std::nullopt, false, false, mistake::no_reduction, 61},
+        {2, worksheet_column::resultat, 9, worksheet_row{2, 9, 9}, false, true, std::nullopt, 3},
+        // Right from a right row is no excuse: the row before is right.
+        {3, worksheet_column::resultat, 44, worksheet_row{1, 81, 3}, false, false, std::nullopt,
+         43},
+        {4, worksheet_column::d, 0, std::nullopt, false, false, std::nullopt, 0},
+    };
+    for (const cell& c : cells) {
+        const auto verdict = etape3::check_cell(3, 100, 5, c.step, c.column, c.value, c.before);
+        SCOPED_TRACE("step " + std::to_string(c.step) + ", value " + std::to_string(c.value));
+        EXPECT_EQ(verdict.right, c.right);
+        EXPECT_EQ(verdict.follows_a_wrong_row, c.follows);
+        EXPECT_EQ(verdict.because, c.because);
+        EXPECT_EQ(verdict.answer, c.answer);
+    }
+}
