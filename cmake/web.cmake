@@ -25,7 +25,8 @@ if(ETAPE3_EMCMAKE)
   add_custom_target(web ${web_in_all}
     COMMAND ${CMAKE_COMMAND} -E env ${web_environment}
             ${ETAPE3_EMCMAKE} ${CMAKE_COMMAND} -S ${CMAKE_SOURCE_DIR}/src/web -B ${web_build}
-            -DETAPE3_WEB_OUTPUT=${ETAPE3_WEB_FOLDER} > ${web_build}.log 2>&1
+            -DETAPE3_WEB_OUTPUT=${ETAPE3_WEB_FOLDER} -DETAPE3_VERSION=${PROJECT_VERSION}
+            > ${web_build}.log 2>&1
     COMMAND ${CMAKE_COMMAND} -E env ${web_environment} ${CMAKE_COMMAND} --build ${web_build}
             -j ${web_jobs}
     # The folder as one file, named for its version, for any static host;

@@ -28,6 +28,7 @@
 #include "input.hpp"
 #include "json.hpp"
 #include "key_files.hpp"
+#include "limits.hpp"
 #include "messages.hpp"
 #include "mistakes.hpp"
 #include "output.hpp"
@@ -37,6 +38,7 @@
 #include "settings.hpp"
 #include "translation.hpp"
 #include "warnings.hpp"
+#include "worksheet.hpp"
 
 namespace etape3::web {
 namespace {
@@ -93,7 +95,7 @@ outcome<values> values_of(const program_spec& program, const given_fields& given
     }
     std::optional<std::vector<given_value>> file;
     if (!given.file_name.empty()) {
-        auto parsed = parse_settings(program, given.file, given.file_name);
+        auto parsed = settings_in_bytes(program, given.file, given.file_name);
         if (!parsed.ok()) return parsed.error();
         file = std::move(parsed.value());
     }
@@ -215,13 +217,20 @@ std::string step_json(const explained_step& s) {
         .str();
 }
 
-std::string record_json(const explained_record& r, const explain_words& words) {
+std::string record_json(const explained_record& r, const explain_words& words, std::int64_t c) {
     std::string steps = "[";
     for (std::size_t i = 0; i < r.steps.size(); ++i)
         steps += (i ? "," : "") + step_json(r.steps[i]);
     steps += "]";
+    // Where resultat is multiplied: the steps whose bit is 1.
+    std::string multiplications = "[";
+    for (std::size_t i = 0; i < r.steps.size(); ++i)
+        multiplications += (i ? "," : "") + std::string(r.steps[i].bit == "1" ? "true" : "false");
+    multiplications += "]";
     return json_object()
         .number("number", static_cast<std::int64_t>(r.number))
+        .text("c", std::to_string(c))
+        .raw("multiplications", multiplications)
         .text("title", r.title)
         .text("note", r.note)
         .raw("steps", steps)
@@ -266,20 +275,23 @@ EMSCRIPTEN_KEEPALIVE int translate_plural(const char* singular, const char* plur
     return answer_with(std::string(tr_plural(singular, plural, static_cast<std::uint64_t>(count))));
 }
 
-// The key etape3 would decrypt with, from the fields n and d and a
-// settings file: {"n": ..., "d": ...} as texts, or the message that
-// refuses it.
-EMSCRIPTEN_KEEPALIVE int decryption_key(const char* n, const char* d, const char* file,
-                                        std::size_t file_size, const char* file_name) {
-    const auto given = settings_of(etape3_program, etape3_settings_of,
-                                   fields_of({{"n", n}, {"d", d}}, file, file_size, file_name));
+// The key etape3 would decrypt with, from the fields n, d and e (which
+// only the check of a copy has: "" elsewhere) and a settings file:
+// {"n": ..., "d": ..., "e": ...} as texts, or the message that refuses it.
+EMSCRIPTEN_KEEPALIVE int decryption_key(const char* n, const char* d, const char* e,
+                                        const char* file, std::size_t file_size,
+                                        const char* file_name) {
+    const auto given =
+        settings_of(etape3_program, etape3_settings_of,
+                    fields_of({{"n", n}, {"d", d}, {"e", e}}, file, file_size, file_name));
     if (!given.ok()) return answer_with(given.error().message, not_done);
     const auto& [all, settings] = given.value();
     const key& k = settings.k;
-    const std::optional<std::int64_t> e = all.integer(*option_named(etape3_program, "e"));
+    const std::optional<std::int64_t> public_exponent =
+        all.integer(*option_named(etape3_program, "e"));
     json_object found;
     found.text("n", std::to_string(k.n().value())).text("d", std::to_string(k.d()));
-    if (e) found.text("e", std::to_string(*e));
+    if (public_exponent) found.text("e", std::to_string(*public_exponent));
     return answer_with(found.str());
 }
 
@@ -335,7 +347,88 @@ EMSCRIPTEN_KEEPALIVE int explain_record(const char* n, const char* d, double fir
     explained_record r;
     for (std::size_t i = 0; i < count; ++i)
         r = explaining.explain(record_value(records + i * record_size));
-    return answer_with(record_json(r, explaining.words()));
+    return answer_with(
+        record_json(r, explaining.words(), record_value(records + (count - 1) * record_size)));
+}
+
+// The record of a ciphertext c typed as text: its 8 bytes, or the message
+// that refuses it.
+EMSCRIPTEN_KEEPALIVE int record_of(const char* c) {
+    const auto value = integer_of(c);
+    if (!value) {
+        return answer_with(fill(tr("the ciphertext c must be a whole number from {0} to {1}, "
+                                   "such as {2}"),
+                                {std::to_string(INT64_MIN), std::to_string(INT64_MAX), "2063657"}),
+                           not_done);
+    }
+    std::string record(record_size, '\0');
+    write_record(reinterpret_cast<unsigned char*>(record.data()), *value);
+    return answer_with(std::move(record));
+}
+
+// The key of the exercise that the programs explain: {"n", "d", "e"}.
+EMSCRIPTEN_KEEPALIVE int exercise_key() {
+    return answer_with(json_object()
+                           .text("n", std::to_string(exercise_n))
+                           .text("d", std::to_string(exercise_d))
+                           .text("e", std::to_string(exercise_e))
+                           .str());
+}
+
+// A cell of the worksheet that the student filled in: `value` in column
+// 0 (d), 1 (nb) or 2 (resultat) after step `step` of c^d mod n, and the
+// student's row before it when has_before is 1. {"right": true or false,
+// "answer": the right value, "why": what to mend}, or {"why"} alone for a
+// value that is no number.
+EMSCRIPTEN_KEEPALIVE int worksheet_cell(const char* n, const char* d, const char* c, double step,
+                                        int column, const char* value, const char* before_d,
+                                        const char* before_nb, const char* before_resultat) {
+    const auto modulus = integer_of(n), exponent = integer_of(d), ciphertext = integer_of(c);
+    if (!modulus || !exponent || !ciphertext || column < 0 || column > 2)
+        return answer_with("{}", not_done);
+    const auto given = integer_of(value);
+    if (!given) {
+        return answer_with(json_object()
+                               .raw("right", "false")
+                               .text("why", tr("write a whole number, with digits alone."))
+                               .str());
+    }
+    std::optional<worksheet_row> before;
+    const auto bd = integer_of(before_d), bnb = integer_of(before_nb),
+               bres = integer_of(before_resultat);
+    if (bd && bnb && bres) before = worksheet_row{*bd, *bnb, *bres};
+    const cell_verdict verdict =
+        check_cell(*ciphertext, *modulus, *exponent, static_cast<std::size_t>(step),
+                   static_cast<worksheet_column>(column), *given, before);
+    std::string_view said;
+    if (verdict.right) {
+        said = tr("right.");
+    } else if (verdict.follows_a_wrong_row) {
+        said = tr("this follows from your row above, which is wrong: mend that row first.");
+    } else if (verdict.because) {
+        said = why(*verdict.because);
+    } else {
+        said =
+            tr("not the value of this step: nb is the square of the nb above, modulo n; "
+               "where the bit is 1, resultat is the resultat above times the nb above, "
+               "modulo n; d loses its lowest bit.");
+    }
+    return answer_with(json_object()
+                           .raw("right", verdict.right ? "true" : "false")
+                           .text("answer", std::to_string(verdict.answer))
+                           .text("why", said)
+                           .str());
+}
+
+// The worksheet of record `number` of the file named `name`, whose
+// ciphertext is c, under n and d, as etape3 --worksheet writes it.
+EMSCRIPTEN_KEEPALIVE int worksheet_page(const char* n, const char* d, const char* c, double number,
+                                        const char* name) {
+    const auto modulus = integer_of(n), exponent = integer_of(d), ciphertext = integer_of(c);
+    if (!modulus || !exponent || !ciphertext) return answer_with({}, not_done);
+    return answer_with(worksheet(worksheet_words_of_language(text_encoding::utf8),
+                                 static_cast<std::uint64_t>(number), name == nullptr ? "" : name,
+                                 *ciphertext, *modulus, *exponent));
 }
 
 // The key chiffre would encrypt with, from the fields n and e and a

@@ -17,8 +17,29 @@ const recordSize = 8;
 // The last decryption, kept for its warnings in another language.
 let lastRun = 0;
 
+// The requests that the page has cancelled, by their numbers.
+const cancelled = new Set();
+class Cancelled extends Error {}
+
+// A file the browser could not read: changed or removed since it was
+// chosen, or too large for it.
+class Unreadable extends Error {
+  constructor(name) {
+    super(name);
+    this.file = name;
+  }
+}
+
+async function read(blob, name) {
+  try {
+    return await bytesOf(blob);
+  } catch {
+    throw new Unreadable(name);
+  }
+}
+
 // The trace as a file, the characters, and the warnings.
-async function decrypt({ file, name, n, d }, report) {
+async function decrypt({ file, name, n, d }, report, id) {
   const m = programs.module;
   if (lastRun !== 0) m._decryption_free(lastRun);
   lastRun = 0;
@@ -28,7 +49,8 @@ async function decrypt({ file, name, n, d }, report) {
   const text = [];
   try {
     for (let block = 0; block === 0 || block < file.size; block += blockSize) {
-      const bytes = await bytesOf(file.slice(block, Math.min(file.size, block + blockSize)));
+      const bytes = await read(file.slice(block, Math.min(file.size, block + blockSize)), name);
+      if (cancelled.has(id)) throw new Cancelled();
       for (let at = 0; at === 0 || at < bytes.length; at += partSize) {
         const last = block + at + partSize >= file.size;
         programs.call("decryption_feed", run, bytes.subarray(at, at + partSize), last ? 1 : 0);
@@ -66,7 +88,7 @@ const letterBytesBefore = 3;
 
 async function explain({ file, n, d, number }) {
   const first = Math.max(1, number - letterBytesBefore);
-  const records = await bytesOf(file.slice((first - 1) * recordSize, number * recordSize));
+  const records = await read(file.slice((first - 1) * recordSize, number * recordSize), file.name);
   programs.call("explain_record", n, d, first, records);
   return programs.replyJson();
 }
@@ -83,24 +105,33 @@ function makeKey({ bits, e, lambda }) {
 }
 
 async function checkCopy({ records, n, d, e, copy, name }) {
-  programs.call("check_copy_of", n, d, e, await bytesOf(records), await bytesOf(copy), name);
+  const input = await read(records, records.name);
+  programs.call("check_copy_of", n, d, e, input, await read(copy, name), name);
   return programs.replyJson();
 }
 
 const work = { decrypt, warnings, explain, encrypt, makeKey, checkCopy };
 
 // One request at a time, in order: {id, what, french, ...}; answered with
-// {id, done} or {id, failed}, and {id, progress, total} on the way.
+// {id, done}, {id, cancelled}, {id, unreadable: the file's name} or
+// {id, failed}, and {id, progress, total} on the way. {cancel: id} stops
+// a request at its next block.
 let queue = Promise.resolve();
 self.onmessage = (event) => {
+  if (event.data.cancel !== undefined) return cancelled.add(event.data.cancel);
   const { id, what, french, ...request } = event.data;
   queue = queue.then(async () => {
     try {
+      if (cancelled.has(id)) throw new Cancelled();
       programs.useLanguage(french);
-      const done = await work[what](request, (step) => self.postMessage({ id, ...step }));
+      const done = await work[what](request, (step) => self.postMessage({ id, ...step }), id);
       self.postMessage({ id, done });
     } catch (error) {
-      self.postMessage({ id, failed: String(error) });
+      if (error instanceof Cancelled) self.postMessage({ id, cancelled: true });
+      else if (error instanceof Unreadable) self.postMessage({ id, unreadable: error.file });
+      else self.postMessage({ id, failed: String(error) });
+    } finally {
+      cancelled.delete(id);
     }
   });
 };
