@@ -427,7 +427,7 @@ const decryptRecords = new FileChoice("decrypt-file", "decrypt-file-name");
 const decryptSettings = new FileChoice("decrypt-settings", "decrypt-settings-name");
 const traceShownMax = 64 * 1024;
 // Past this much trace the page asks before it fills the browser's memory.
-const traceAskAbove = 512 * 1024 * 1024;
+const traceAskAbove = 1024 * 1024 * 1024;
 const traceSample = 64 * 1024;
 let decrypted = null;  // {file, n, d, records}
 let decrypting = null; // the worker's number of the decryption under way
