@@ -733,7 +733,10 @@ function practiceRows(r) {
       const verdict = element("span", undefined, "verdict");
       verdict.id = `${input.id}-verdict`;
       input.setAttribute("aria-describedby", verdict.id);
-      input.addEventListener("change", () => checkCell(input));
+      // Checked when it is left, as soon as it holds something new.
+      input.addEventListener("focusout", () => {
+        if (input.value !== input.dataset.checked) checkCell(input);
+      });
       cell.append(input, verdict);
       row.append(cell);
     }
@@ -766,6 +769,7 @@ function cellVerdict(input, value) {
 }
 
 function checkCell(input) {
+  input.dataset.checked = input.value;
   const verdict = $(`${input.id}-verdict`);
   if (input.value.trim() === "") {
     verdict.textContent = "";

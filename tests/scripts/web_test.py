@@ -9,12 +9,14 @@ WEB_FOLDER is the page (build/web), BUILD_FOLDER holds etape3, chiffre,
 cle and corrige. Every request the browser makes is recorded: the page's
 own by its server, anything else by a proxy that answers none of them.
 Where no browser can start, the test says why in one line and passes.
-CASE, a part of the cases' names, runs those alone ("offline").
+CASE, a regular expression, runs the cases whose names it finds alone
+("offline", "example|explained").
 """
 import functools
 import hashlib
 import http.server
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -32,6 +34,7 @@ try:
 except ImportError as missing:
     print(f"web page tests: skipped, Selenium cannot be imported ({missing})")
     sys.exit(0)
+import bidi  # noqa: E402  Firefox, through WebDriver BiDi
 
 WEB, BUILD = (os.path.abspath(a) for a in sys.argv[1:3])
 EXAMPLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "example")
@@ -107,9 +110,16 @@ def run(program, *args, cwd, stdin=b""):
 
 
 class Browser:
-    def __init__(self, work, language):
+    def __init__(self, work, language, engine="chromium"):
+        self.engine = engine
         self.downloads = tempfile.mkdtemp(dir=work)
         home = tempfile.mkdtemp(dir=work)
+        if engine == "firefox":
+            self.driver = bidi.FirefoxDriver(os.path.join(home, "profile"), language, self.downloads,
+                                             proxy.server_port)
+            self.driver.set_window_size(1000, 900)
+            self.open()
+            return
         options = webdriver.ChromeOptions()
         options.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
         for argument in ["--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
@@ -139,10 +149,34 @@ class Browser:
             "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
         self.open()
 
+    @property
+    def chromium(self):
+        return self.engine == "chromium"
+
     def open(self, fragment="", port=None):
         self.driver.get(f"http://127.0.0.1:{port or server.server_port}/index.html{fragment}")
-        self.until(lambda: "ready" in self.driver.find_element(By.TAG_NAME, "body").get_attribute("class"))
-        self.axe_loaded = False
+        self.until(lambda: "ready" in (self.driver.find_element(By.TAG_NAME, "body").get_attribute("class") or ""))
+        if not self.chromium:
+            # Firefox lets no script read the clipboard: what the page writes there is kept to be read.
+            self.driver.execute_script("""
+                const write = navigator.clipboard.writeText.bind(navigator.clipboard);
+                navigator.clipboard.writeText = text => { window.copied = text; return write(text); };""")
+
+    def from_the_top(self):
+        """The focus on the page's first control, at its top."""
+        self.driver.execute_script("window.scrollTo(0, 0); document.getElementById('language').focus()")
+
+    def press(self, key):
+        """A key pressed where the focus is."""
+        if self.chromium:
+            ActionChains(self.driver).send_keys(key).perform()
+        else:
+            self.driver.keys(key)
+
+    def emulate(self, media="", dark=False):
+        """Print media, or a dark colour scheme: Chromium's alone."""
+        features = [{"name": "prefers-color-scheme", "value": "dark"}] if dark else []
+        self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": media, "features": features})
 
     def until(self, condition, what="the page"):
         end = time.monotonic() + WAIT
@@ -167,6 +201,14 @@ class Browser:
         field.send_keys(Keys.CONTROL, "a")
         field.send_keys(Keys.DELETE)
         field.send_keys(value)
+
+    def leave(self, id, value):
+        """A cell filled in and left with Tab: what it then says of it."""
+        verdict = f"{id}-verdict"
+        self.driver.execute_script("document.getElementById(arguments[0]).textContent = ''", verdict)
+        self.type(id, f"{value}\t")
+        self.until(lambda: self.text(verdict) != "", f"the verdict on {id}")
+        return self.text(verdict)
 
     def set(self, id, value):
         """A field's value, set without typing."""
@@ -233,12 +275,14 @@ class Browser:
         if os.path.exists(path):
             os.remove(path)
         self.click(id)
-        self.until(lambda: os.path.exists(path) and not any(
-            n.endswith(".crdownload") for n in os.listdir(self.downloads)), f"the download of {name}")
+        self.until(lambda: os.path.exists(path) and os.path.getsize(path) > 0 and not any(
+            n.endswith((".crdownload", ".part")) for n in os.listdir(self.downloads)), f"the download of {name}")
         with open(path, "rb") as f:
             return f.read()
 
     def clipboard(self):
+        if not self.chromium:
+            return self.driver.execute_script("return window.copied")
         return self.driver.execute_async_script(
             "const done = arguments[0]; navigator.clipboard.readText().then(done, e => done('failed: ' + e))")
 
@@ -248,6 +292,8 @@ class Browser:
     def requested(self):
         """Every URL the page and its worker asked for."""
         import json
+        if not self.chromium:
+            return self.driver.requested()
         urls = []
         for entry in self.driver.get_log("performance"):
             message = json.loads(entry["message"])["message"]
@@ -323,8 +369,9 @@ def one_record_is_explained_as_a_table_and_the_buttons_move_between_records(page
     page.click("explain-next")
     page.until(lambda: page.text("explain-caption").startswith("Record 2:"), "record 2")
     check(page.active() == "explain-next", f"the focus left Next for {page.active()}")
-    # Typed over, as a person types: 10 is record 10, not 110 clamped to 68.
-    page.type("explain-number", "10\n")
+    # Emptied, then typed: 10 is record 10, not 110 clamped to 68.
+    page.element("explain-number").clear()
+    page.element("explain-number").send_keys("10\n")
     page.until(lambda: page.text("explain-caption").startswith("Record 10:"), "record 10")
     page.type("explain-number", "68\n")
     page.until(lambda: page.text("explain-caption").startswith("Record 68:"), "record 68")
@@ -524,23 +571,22 @@ def one_ciphertext_is_explained_and_worked_out_by_hand_cell_by_cell(page, work):
     check(page.text("lesson-status") == "m = 66: the byte 'B'", page.text("lesson-status"))
     # 2063657² mod n, as a student squares it first, and then as the method does.
     square_first = 2063657 * 2063657 % 7342553
-    page.type("practice-1-resultat", f"{square_first}\t")
-    verdict = page.text("practice-1-resultat-verdict")
+    verdict = page.leave("practice-1-resultat", square_first)
     check(verdict.startswith("✗ nb is squared before the multiplication"), verdict)
     check(page.element("practice-1-resultat").get_attribute("aria-invalid") == "true", "no invalid mark")
-    page.type("practice-1-resultat", "2063657\t")
-    check(page.text("practice-1-resultat-verdict") == "✓ right.", page.text("practice-1-resultat-verdict"))
-    page.type("practice-1-nb", f"{2063657 * 2063657}\t")
-    check("is not reduced modulo n" in page.text("practice-1-nb-verdict"), page.text("practice-1-nb-verdict"))
+    verdict = page.leave("practice-1-resultat", 2063657)
+    check(verdict == "✓ right.", verdict)
+    verdict = page.leave("practice-1-nb", 2063657 * 2063657)
+    check("is not reduced modulo n" in verdict, verdict)
     page.click("practice-1-show")
     values = [page.element(f"practice-1-{c}").get_attribute("value") for c in ("d", "nb", "resultat")]
     check(values == ["20486", "6816202", "2063657"], f"the answers shown: {values}")
     # A row wrong from the row above it: the mistake is named where it is.
-    page.type("practice-2-d", "10243\t")
-    page.type("practice-2-nb", "1\t")
-    page.type("practice-3-resultat", "2063657\t")
-    check("row above" in page.text("practice-3-resultat-verdict") or
-          page.text("practice-3-resultat-verdict").startswith("✗"), page.text("practice-3-resultat-verdict"))
+    page.leave("practice-2-d", 10243)
+    page.leave("practice-2-nb", 1)
+    page.leave("practice-2-resultat", 2063657)
+    verdict = page.leave("practice-3-resultat", 2063657)
+    check(verdict == "✗ this follows from your row above, which is wrong: mend that row first.", verdict)
     page.click("lesson-link")
     link = page.clipboard()
     check(link.endswith("/index.html#n=7342553&d=40973&c=2063657"), link)
@@ -588,13 +634,18 @@ def files_dropped_on_a_section_go_where_their_names_say(page, work):
 
 def every_control_is_reached_and_used_with_the_keyboard_alone(page, work):
     page.open()
-    page.driver.find_element(By.TAG_NAME, "body").click()
-    focusable = page.driver.execute_script("""
+    page.from_the_top()
+    controls = """
         return [...document.querySelectorAll('a[href], button, input, textarea')]
-            .filter(e => !e.disabled && e.offsetParent !== null).map(e => e.id || e.getAttribute('href'));""")
-    reached = []
-    press = lambda key: ActionChains(page.driver).send_keys(key).perform()
+            .filter(e => !e.disabled && e.offsetParent !== null).map(e => e.id || e.getAttribute('href'));"""
+    focusable = page.driver.execute_script(controls)
+    reached = [page.active()]
+    press = page.press
+    # Tab past the last control would leave the page for the browser's own
+    # bar, which a headless Firefox never gives back: no further than that.
     for _ in range(len(focusable) + 5):
+        if set(focusable) <= set(reached):
+            break
         press(Keys.TAB)
         reached.append(page.active())
     missed = [f for f in focusable if f not in reached]
@@ -604,7 +655,9 @@ def every_control_is_reached_and_used_with_the_keyboard_alone(page, work):
         for _ in range(3 * len(focusable)):
             if page.active() == id:
                 return
-            press(Keys.TAB)
+            order = page.driver.execute_script(controls)
+            here = order.index(page.active()) if page.active() in order else -1
+            press(Keys.TAB if order.index(id) > here else Keys.SHIFT + Keys.TAB)
         raise AssertionError(f"Tab never reaches {id}")
 
     tab_to("decrypt-example")
@@ -660,9 +713,11 @@ def the_page_fits_a_phones_width_with_targets_large_enough_and_prints_its_result
             page.click("language")
     finally:
         page.driver.set_window_size(1000, 900)
+    if not page.chromium:
+        return
     page.open()
     page.example()
-    page.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": "print"})
+    page.emulate("print")
     try:
         shown = lambda id: page.driver.execute_script(
             "return getComputedStyle(document.getElementById(arguments[0])).display !== 'none'", id)
@@ -675,7 +730,7 @@ def the_page_fits_a_phones_width_with_targets_large_enough_and_prints_its_result
             return parseFloat(t.maxHeight) / parseFloat(t.lineHeight);""")
         check(abs(lines - round(lines)) < 0.01, f"the printed trace ends inside a line ({lines} lines)")
     finally:
-        page.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": ""})
+        page.emulate()
 
 
 def the_projector_size_is_larger_at_1920_px_and_by_its_switch(page, work):
@@ -710,7 +765,7 @@ def the_page_passes_every_axe_rule_in_each_state_language_and_width(page, work):
         check(os.environ.get("ETAPE3_REQUIRE_ALL") != "1", "axe-core is not installed (npm install -g axe-core)")
         print("      axe-core is not installed here: its rules are not run")
     found = []
-    browsers = [page, Browser(work, "fr-FR")]
+    browsers = [page, Browser(work, "fr-FR", page.engine)]
     try:
         for browser in browsers:
             for width in (360, 1366, 1920):
@@ -731,10 +786,10 @@ def the_page_passes_every_axe_rule_in_each_state_language_and_width(page, work):
                 browser.choose("check-copy", os.path.join(work, "crlf.txt"))
                 browser.submit("check-form", "check-status")
                 found += browser.axe(f"{browser.language()} {width} px, every form used")
-                browser.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {
-                    "features": [{"name": "prefers-color-scheme", "value": "dark"}]})
-                found += browser.axe(f"{browser.language()} {width} px, dark")
-                browser.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
+                if browser.chromium:
+                    browser.emulate(dark=True)
+                    found += browser.axe(f"{browser.language()} {width} px, dark")
+                    browser.emulate()
             # What axe does not weigh: the name of each focusable box, the focus ring's contrast.
             unnamed = browser.driver.execute_script("""
                 return [...document.querySelectorAll('[tabindex="0"]')].filter(e => e.offsetParent !== null)
@@ -743,12 +798,13 @@ def the_page_passes_every_axe_rule_in_each_state_language_and_width(page, work):
                 box = browser.driver.find_element(By.CSS_SELECTOR, f"#{id}" if not id.startswith("table") else "." + id)
                 if not box.accessible_name:
                     found.append(f"{browser.language()}: the box {id} has no accessible name")
-            browser.driver.find_element(By.TAG_NAME, "body").click()
-            ActionChains(browser.driver).send_keys(Keys.TAB).perform()
+            # The ring of a button reached with Tab: the projector's switch.
+            browser.from_the_top()
+            browser.press(Keys.TAB)
             style = browser.driver.execute_script(
                 "const s = getComputedStyle(document.activeElement); return [s.outlineStyle, s.outlineWidth]")
             if style[0] == "none" or float(style[1].rstrip("px")) < 2:
-                found.append(f"{browser.language()}: the focus shows no ring of 2 px: {style}")
+                found.append(f"{browser.language()}: the focus on {browser.active()} shows no ring of 2 px: {style}")
             for background in ("body", "#decrypt-trace", "thead th"):
                 ratio = contrast_of(browser, f"""
                     const outline = getComputedStyle(document.activeElement).outlineColor;
@@ -764,7 +820,7 @@ def the_page_passes_every_axe_rule_in_each_state_language_and_width(page, work):
 
 
 def every_status_and_report_follows_the_language_switch(page, work):
-    french = Browser(work, "fr-FR")
+    french = Browser(work, "fr-FR", page.engine)
     try:
         check(french.text("decrypt-title") == "Déchiffrer", french.text("decrypt-title"))
         check(french.language() == "fr", "lang is not fr")
@@ -813,8 +869,11 @@ def every_status_and_report_follows_the_language_switch(page, work):
 def a_page_opened_as_a_file_says_to_serve_its_folder(page, work):
     page.driver.get("file://" + os.path.join(WEB, "index.html"))
     time.sleep(1)
-    starting = page.element("starting")
-    check(starting.is_displayed() and "serve its folder with a web server" in starting.text, starting.text)
+    # Firefox runs a folder's modules from a file too: the page then starts.
+    started = "ready" in (page.driver.find_element(By.TAG_NAME, "body").get_attribute("class") or "")
+    if page.chromium or not started:
+        starting = page.element("starting")
+        check(starting.is_displayed() and "serve its folder with a web server" in starting.text, starting.text)
     page.open()
     check(not page.driver.find_elements(By.ID, "starting"), "a page that started still says how to start it")
 
@@ -843,7 +902,8 @@ def nothing_is_fetched_from_outside_the_page(page, work):
     outside = [u for u in page.requested() if not u.startswith(ours)]
     check(not outside, f"requested from outside: {outside}")
     # The browser's own services, which it asks whatever page is open.
-    browser_own = ("start.duckduckgo.com", "accounts.google.com", "update.googleapis.com")
+    browser_own = ("start.duckduckgo.com", "accounts.google.com", "update.googleapis.com",
+                   "firefox.settings.services.mozilla.com", "content-signature-2.cdn.mozilla.net")
     left = [r for r in Elsewhere.requests
             if not any(f" {host}:" in r or f"//{host}/" in r for host in browser_own)]
     check(not left, f"requests that left for elsewhere: {left}")
@@ -894,7 +954,38 @@ CASES = [
 ]
 
 
+def run_table(engine, work, only):
+    """The cases in one browser: the number that failed, or None where it cannot start."""
+    Page.requests.clear()
+    Elsewhere.requests.clear()
+    try:
+        page = Browser(work, "en-US", engine)
+    except (WebDriverException, OSError, bidi.BidiError) as cannot:
+        reason = str(cannot).strip().splitlines()[0] if str(cannot).strip() else type(cannot).__name__
+        print(f"web page tests in {engine}: skipped, it cannot start here ({reason})")
+        return None
+    failed = 0
+    chosen = [(name, case) for name, case in CASES if not only or re.search(only, name)]
+    try:
+        for name, case in chosen:
+            try:
+                case(page, work)
+                print(f"ok    {engine}: {name}")
+            except Exception as problem:
+                failed += 1
+                print(f"FAIL  {engine}: {name}: {problem}")
+                try:
+                    page.open()
+                except Exception:
+                    pass
+    finally:
+        page.quit()
+    print(f"web page tests in {engine}: {len(chosen) - failed} of {len(chosen)} passed")
+    return failed
+
+
 def main():
+    """Chromium's run, then Firefox's where Firefox is installed."""
     global server, proxy, AXE
     only = sys.argv[3] if len(sys.argv) > 3 else None
     AXE = axe_source()
@@ -906,30 +997,11 @@ def main():
         write(work, "crlf.txt", right.replace(b"\n", b"\r\n"))
         server = serve(Page, directory=WEB)
         proxy = serve(Elsewhere)
-        try:
-            page = Browser(work, "en-US")
-        except (WebDriverException, OSError) as cannot:
-            reason = str(cannot).strip().splitlines()[0] if str(cannot).strip() else type(cannot).__name__
-            print(f"web page tests: skipped, no browser can start here ({reason})")
-            return 0
-        failed = 0
-        chosen = [(name, case) for name, case in CASES if not only or only in name]
-        try:
-            for name, case in chosen:
-                try:
-                    case(page, work)
-                    print(f"ok    {name}")
-                except Exception as problem:
-                    failed += 1
-                    print(f"FAIL  {name}: {problem}")
-                    try:
-                        page.open()
-                    except Exception:
-                        pass
-        finally:
-            page.quit()
-        print(f"web page tests: {len(chosen) - failed} of {len(chosen)} passed")
-        return 1 if failed else 0
+        engines = ["chromium"] + (["firefox"] if shutil.which("firefox-esr") or shutil.which("firefox") else [])
+        failed = [run_table(engine, work, only) for engine in engines]
+        if failed[0] is None:
+            return 0  # no Chromium: no browser to hold the page against
+        return 1 if any(f for f in failed if f) else 0
     finally:
         server.shutdown() if "server" in globals() else None
         shutil.rmtree(work, ignore_errors=True)
