@@ -3,8 +3,9 @@
 
   /usr/bin/python3 scripts/web_screenshots.py WEB_FOLDER BUILD_FOLDER
 
-In French, with the shipped example: the decryption, then its first
-record explained. Needs what tests/scripts/web_test.py needs.
+In French, with the shipped example: the decryption with its first record
+explained, then one ciphertext worked out by hand. Needs what
+tests/scripts/web_test.py needs.
 """
 import os
 import sys
@@ -22,14 +23,15 @@ def main():
     web_test.proxy = web_test.serve(web_test.Elsewhere)
     page = web_test.Browser(work, "fr-FR")
     try:
-        page.driver.set_window_size(1250, 1400)
-        page.click("decrypt-example")
-        page.until(lambda: page.text("decrypt-settings-name") == "etape3.conf", "the example's choice")
-        page.decrypt()
-        page.until(lambda: page.text("explain-title").startswith("Enregistrement 1"), "the explanation")
+        page.driver.set_window_size(1366, 1400)
+        page.example()
         page.element("decrypt").screenshot(os.path.join(ROOT, "docs", "web-decrypt-fr.png"))
-        page.driver.execute_script("document.getElementById('explain').scrollIntoView()")
-        page.element("explain").screenshot(os.path.join(ROOT, "docs", "web-record-fr.png"))
+        page.click("explain-practise")
+        page.until(lambda: page.text("lesson-caption").startswith("Enregistrement 1"), "the lesson")
+        page.leave("practice-1-d", 20486)
+        page.leave("practice-1-nb", 6816202)
+        page.leave("practice-1-resultat", 2063657 * 2063657 % 7342553)
+        page.element("lesson-result").screenshot(os.path.join(ROOT, "docs", "web-record-fr.png"))
     finally:
         page.quit()
 

@@ -588,7 +588,7 @@ async function explain() {
   const r = await ask("explain", { file: asked.file, n: asked.n, d: asked.d, number });
   if (decrypted !== asked) return;
   explained = r;
-  $("explain-header").textContent = r.header;
+  $("explain-header").replaceChildren(withPowers(r.header));
   $("explain-count").textContent = fill(tr("of {0}"), [count(records)]);
   $("explain-record").replaceChildren(recordView(r, "explain"));
   // One line for those who listen, rather than the whole table again.
