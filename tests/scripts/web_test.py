@@ -245,6 +245,14 @@ class Browser:
         self.driver.execute_script("document.getElementById(arguments[0]).requestSubmit()", form)
         self.until(lambda: self.text(status) not in ("", "Checking...", "Vérification..."), f"the end of {form}")
 
+    def check_copy(self, path):
+        """The copy at path checked against the example."""
+        self.set("check-n", "")
+        self.click("check-example")
+        self.until(lambda: self.element("check-n").get_attribute("value") == "7342553", "the example's key")
+        self.choose("check-copy", path)
+        self.submit("check-form", "check-status")
+
     def language(self):
         return self.driver.execute_script("return document.documentElement.lang")
 
@@ -782,9 +790,7 @@ def the_page_passes_every_axe_rule_in_each_state_language_and_width(page, work):
                 browser.type("practice-1-d", "5\t")
                 browser.type("key-bits", "20")
                 browser.submit("key-form", "key-status")
-                browser.click("check-example")
-                browser.choose("check-copy", os.path.join(work, "crlf.txt"))
-                browser.submit("check-form", "check-status")
+                browser.check_copy(os.path.join(work, "crlf.txt"))
                 found += browser.axe(f"{browser.language()} {width} px, every form used")
                 if browser.chromium:
                     browser.emulate(dark=True)
@@ -838,9 +844,7 @@ def every_status_and_report_follows_the_language_switch(page, work):
         french.submit("encrypt-form", "encrypt-status")
         french.type("key-bits", "40")
         french.submit("key-form", "key-status")
-        french.click("check-example")
-        french.choose("check-copy", os.path.join(work, "crlf.txt"))
-        french.submit("check-form", "check-status")
+        french.check_copy(os.path.join(work, "crlf.txt"))
         french_report = subprocess.run([os.path.join(BUILD, "corrige"), "crlf.txt"], cwd=work,
                                        capture_output=True, env=env).stdout.decode()
         check(french_report.startswith(french.text("check-report")), french.text("check-report"))
