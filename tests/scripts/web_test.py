@@ -641,6 +641,21 @@ def files_dropped_on_a_section_go_where_their_names_say(page, work):
 
 
 def every_control_is_reached_and_used_with_the_keyboard_alone(page, work):
+    french = Browser(work, "fr-FR", page.engine)
+    try:
+        for browser in (page, french):
+            for width in (360, 1366, 1920):
+                browser.driver.set_window_size(width + 20, 900)
+                try:
+                    with_the_keyboard(browser)
+                except AssertionError as failed:
+                    raise AssertionError(f"{browser.language()} at {width} px: {failed}")
+    finally:
+        page.driver.set_window_size(1000, 900)
+        french.quit()
+
+
+def with_the_keyboard(page):
     page.open()
     page.from_the_top()
     controls = """
@@ -668,18 +683,18 @@ def every_control_is_reached_and_used_with_the_keyboard_alone(page, work):
             press(Keys.TAB if order.index(id) > here else Keys.SHIFT + Keys.TAB)
         raise AssertionError(f"Tab never reaches {id}")
 
+    decrypted = page.words["decrypted"]
     tab_to("decrypt-example")
     press(Keys.ENTER)
-    page.until(lambda: page.text("decrypt-status") == "68 records decrypted.", "the decryption")
+    page.until(lambda: page.text("decrypt-status") == decrypted, "the decryption")
     tab_to("decrypt-go")
     press(Keys.ENTER)
-    page.until(lambda: page.text("decrypt-status") == "68 records decrypted." and
-               page.driver.execute_script("return document.getElementById('decrypt-go').getAttribute('aria-disabled')") == "false",
-               "the decryption again")
+    page.until(lambda: page.text("decrypt-status") == decrypted and
+               page.element("decrypt-go").get_attribute("aria-disabled") == "false", "the decryption again")
     check(page.active() == "decrypt-go", f"after Decrypt the focus is on {page.active()}")
     tab_to("explain-next")
     press(Keys.SPACE)
-    page.until(lambda: page.text("explain-caption").startswith("Record 2:"), "record 2")
+    page.until(lambda: page.element("explain-number").get_attribute("value") == "2", "record 2")
     check(page.active() == "explain-next", f"after Next the focus is on {page.active()}")
 
 
@@ -718,6 +733,10 @@ def the_page_fits_a_phones_width_with_targets_large_enough_and_prints_its_result
                       f"the page scrolls sideways at {width} px in {language}")
                 small = small_targets(page)
                 check(not small, f"targets under 24 px at {width} px: {small}")
+                # A line of a report or a trace is read whole: it scrolls rather than wraps.
+                wrapping = [id for id in ("check-report", "decrypt-trace") if page.driver.execute_script(
+                    "return getComputedStyle(document.getElementById(arguments[0])).whiteSpace", id) != "pre"]
+                check(not wrapping, f"lines that wrap on a phone: {wrapping}")
             page.click("language")
     finally:
         page.driver.set_window_size(1000, 900)
