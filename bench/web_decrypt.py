@@ -21,7 +21,7 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "scripts"))
 import web_test  # noqa: E402  the same browser and server as the tests
 
 WEB, BUILD = (os.path.abspath(a) for a in sys.argv[1:3])
