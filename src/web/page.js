@@ -428,7 +428,9 @@ const decryptSettings = new FileChoice("decrypt-settings", "decrypt-settings-nam
 const traceShownMax = 64 * 1024;
 // Past this much trace the page asks before it fills the browser's memory.
 const traceAskAbove = 1024 * 1024 * 1024;
-const traceSample = 64 * 1024;
+const traceSample = 16 * 1024;
+// The most trace a byte of records makes: 63 steps of three 19-digit numbers.
+const tracePerByteMax = 600;
 let decrypted = null;  // {file, n, d, records}
 let decrypting = null; // the worker's number of the decryption under way
 let wantedRecord = null;  // the record a link asked for
@@ -463,6 +465,7 @@ dropOn("decrypt-form", (file) => (isSettings(file) ? decryptSettings : decryptRe
 
 // The trace that the whole file will make, from that of its first records.
 async function traceEstimate(key, file) {
+  if (file.size * tracePerByteMax <= traceAskAbove) return 0;
   const sample = await readChosen(file.slice(0, traceSample));
   const run = programs.call("decryption_start", key.n, key.d);
   if (run === 0) return 0;
