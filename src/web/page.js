@@ -703,6 +703,11 @@ function showLesson() {
     input.value = kept[i] || "";
     if (input.value) checkCell(input);
   });
+  // As etape3 warns of it: products too long for a calculator, and how to make a small key.
+  programs.call("worksheet_warning_of", lesson.n);
+  const warning = programs.reply();
+  $("practice-warning").textContent = warning ? fill(tr("{0}: warning: {1}"), ["etape3", warning]) : "";
+  $("practice-warning").hidden = !warning;
   programs.call("worksheet_page", lesson.n, lesson.d, lesson.c, lesson.number, lesson.name);
   download($("practice-worksheet"), new Blob([programs.replyBytes()], { type: "text/html" }), tr("worksheet.html"));
   showResult("lesson-result", true);

@@ -431,6 +431,14 @@ EMSCRIPTEN_KEEPALIVE int worksheet_page(const char* n, const char* d, const char
                                  *ciphertext, *modulus, *exponent));
 }
 
+// What etape3 --worksheet warns of for the modulus n: products too long
+// to work out by hand, and how to make a small key; "" when there is none.
+EMSCRIPTEN_KEEPALIVE int worksheet_warning_of(const char* n) {
+    const auto modulus = integer_of(n);
+    if (!modulus) return answer_with({}, not_done);
+    return answer_with(worksheet_warning(*modulus).value_or(""));
+}
+
 // The key chiffre would encrypt with, from the fields n and e and a
 // settings file: {"n": ..., "e": ...}, or the message that refuses it.
 EMSCRIPTEN_KEEPALIVE int encryption_key(const char* n, const char* e, const char* file,

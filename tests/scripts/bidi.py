@@ -291,11 +291,21 @@ class FirefoxDriver:
 
     def click(self, element):
         """A click at the middle of the element, scrolled into the view first."""
-        x, y = self.execute_script("""
-            const e = arguments[0];
-            e.scrollIntoView({ block: 'center', inline: 'center', behavior: 'instant' });
-            const r = e.getBoundingClientRect();
-            return [Math.floor(r.left + r.width / 2), Math.floor(r.top + r.height / 2)];""", element)
+        # Where the element is once the page has drawn itself after the
+        # scroll, and nothing else is there: a click lands where it is seen.
+        for _ in range(20):
+            x, y, there = self.execute_async_script("""
+                const [e, done] = arguments;
+                e.scrollIntoView({ block: 'center', inline: 'center', behavior: 'instant' });
+                requestAnimationFrame(() => requestAnimationFrame(() => {
+                    const r = e.getBoundingClientRect();
+                    const x = Math.floor(r.left + r.width / 2), y = Math.floor(r.top + r.height / 2);
+                    const at = document.elementFromPoint(x, y);
+                    done([x, y, !!at && (at === e || e.contains(at) || (e.labels && [...e.labels].includes(at)))]);
+                }));""", element)
+            if there:
+                break
+            time.sleep(0.05)
         self.command("input.performActions", {"context": self.context, "actions": [{
             "type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
             "actions": [{"type": "pointerMove", "x": max(0, x), "y": max(0, y), "origin": "viewport"},

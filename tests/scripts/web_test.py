@@ -606,6 +606,15 @@ def a_record_is_worked_out_by_hand_with_etape3s_worksheet_to_print(page, work):
     page.until(lambda: page.text("lesson-caption").startswith("Record 1: c = 2063657"), "the lesson of record 1")
     same(page.download("practice-worksheet", "worksheet.html"),
          run("etape3", "--worksheet=1", cwd=work).stdout, "the worksheet")
+    warning = run("etape3", "--worksheet=1", cwd=work).stderr.decode().rstrip("\n")
+    check(warning and page.text("practice-warning") == warning,
+          f"expected etape3's warning {warning!r}, received {page.text('practice-warning')!r}")
+    # A key small enough for a calculator: no warning.
+    page.type("lesson-n", "3233")
+    page.type("lesson-d", "2753")
+    page.type("lesson-c", "855")
+    page.submit("lesson-form", "lesson-status")
+    check(not page.shown("practice-warning"), page.text("practice-warning"))
 
 
 def a_link_hands_out_an_exercise_in_its_fragment(page, work):
@@ -809,7 +818,10 @@ def the_page_passes_every_axe_rule_in_each_state_language_and_width(page, work):
                 browser.type("practice-1-d", "5\t")
                 browser.type("key-bits", "20")
                 browser.submit("key-form", "key-status")
-                browser.check_copy(os.path.join(work, "crlf.txt"))
+                try:
+                    browser.check_copy(os.path.join(work, "crlf.txt"))
+                except AssertionError as failed:
+                    raise AssertionError(f"{browser.language()} at {width} px: {failed}")
                 found += browser.axe(f"{browser.language()} {width} px, every form used")
                 if browser.chromium:
                     browser.emulate(dark=True)
