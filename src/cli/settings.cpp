@@ -40,10 +40,6 @@ std::string where(std::string_view file_name, std::size_t line) {
     return fill(tr("{0} line {1}"), {shown_input(file_name), std::to_string(line)});
 }
 
-failure file_failure(std::string_view file_name, std::string_view problem) {
-    return {exit_usage, fill(tr("{0}: {1}"), {shown_input(file_name), problem})};
-}
-
 failure bad_line(std::string_view file_name, std::size_t line, std::string_view problem) {
     return {exit_usage, fill(tr("{0}: {1}"), {where(file_name, line), problem})};
 }
@@ -109,21 +105,28 @@ outcome<std::vector<given_value>> parse_settings(const program_spec& program, st
     return found;
 }
 
+failure settings_file_failure(std::string_view file_name, std::string_view problem) {
+    return {exit_usage, fill(tr("{0}: {1}"), {shown_input(file_name), problem})};
+}
+
 outcome<std::vector<given_value>> settings_in_bytes(const program_spec& program,
                                                     std::string_view bytes,
                                                     std::string_view file_name) {
     if (bytes.size() > settings_file_max) {
-        return file_failure(file_name, fill(tr("larger than {0} bytes, not a settings file"),
-                                            {std::to_string(settings_file_max)}));
+        return settings_file_failure(file_name,
+                                     fill(tr("larger than {0} bytes, not a settings file"),
+                                          {std::to_string(settings_file_max)}));
     }
     const auto text = text_as_utf8(bytes);
-    if (!text) return file_failure(file_name, tr("starts as UTF-16 text but is not valid UTF-16"));
+    if (!text)
+        return settings_file_failure(file_name,
+                                     tr("starts as UTF-16 text but is not valid UTF-16"));
     // Zero bytes are in no text: records, most likely, which every key's
     // ciphertext below 2^32 fills with them.
     if (text->find('\0') != std::string::npos) {
-        return file_failure(file_name,
-                            tr("this looks like a file of records, not settings: name it "
-                               "as the file to decrypt, and the settings file with -c"));
+        return settings_file_failure(file_name,
+                                     tr("this looks like a file of records, not settings: name it "
+                                        "as the file to decrypt, and the settings file with -c"));
     }
     return parse_settings(program, *text, file_name);
 }

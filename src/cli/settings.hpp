@@ -28,6 +28,9 @@ std::string settings_lines(
 outcome<std::vector<given_value>> parse_settings(const program_spec& program, std::string_view text,
                                                  std::string_view file_name);
 
+// A settings file refused for what it is: "FILE: problem", a usage error.
+failure settings_file_failure(std::string_view file_name, std::string_view problem);
+
 // The settings in a file's bytes, as an editor saves them: UTF-8, or UTF-16
 // after its mark. Bytes that no settings file holds (more than
 // settings_file_max of them, or zero bytes, as records have) are refused

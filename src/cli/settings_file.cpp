@@ -20,10 +20,6 @@ bool has_settings_file(const program_spec& program) {
                        [](const option* o) { return o->in_settings_file; });
 }
 
-failure file_failure(std::string_view shown, std::string_view problem) {
-    return {exit_usage, fill(tr("{0}: {1}"), {shown, problem})};
-}
-
 // A file that cannot be read is a usage error, unless the machine itself
 // failed: then nothing the user typed was wrong.
 failure read_failure(std::string_view shown, int error) {
@@ -43,7 +39,8 @@ outcome<std::optional<std::vector<given_value>>> read_settings_file(const progra
         const auto opened = platform::open_without_waiting(path);
         if (!opened.ok()) {
             if (opened.error == ENOENT && platform::is_dangling_link(path)) {
-                return file_failure(shown, tr("a symbolic link to a file that does not exist"));
+                return settings_file_failure(path,
+                                             tr("a symbolic link to a file that does not exist"));
             }
             if (opened.error == ENOENT && !must_exist)
                 return std::optional<std::vector<given_value>>{};
@@ -56,11 +53,11 @@ outcome<std::optional<std::vector<given_value>>> read_settings_file(const progra
     };
     if (platform::is_terminal(fd)) {
         close_file();
-        return file_failure(shown, tr("a terminal, not a settings file"));
+        return settings_file_failure(path, tr("a terminal, not a settings file"));
     }
     if (platform::is_own_output(fd)) {
         close_file();
-        return file_failure(shown, tr("the program's own output, not a settings file"));
+        return settings_file_failure(path, tr("the program's own output, not a settings file"));
     }
     std::string bytes(settings_file_max + 1, '\0');
     std::size_t size = 0;

@@ -33,10 +33,6 @@ struct worksheet_words {
 std::string worksheet(const worksheet_words& words, std::uint64_t number,
                       const std::string& file_name, std::int64_t c, std::int64_t n, std::int64_t d);
 
-}  // namespace etape3
-
-namespace etape3 {
-
 // A cell of the worksheet's table as a student fills it in: the value of
 // d, nb or resultat after step `step` (from 1), held against the right one.
 enum class worksheet_column : unsigned char { d, nb, resultat };

@@ -77,6 +77,28 @@ export async function bytesOf(blob) {
   return blob ? new Uint8Array(await blob.arrayBuffer()) : new Uint8Array();
 }
 
+// A request that the reader cancelled.
+export class Cancelled extends Error {}
+
+// A file that the browser could not read: changed or removed since it was
+// chosen, or too large for it.
+export class Unreadable extends Error {
+  constructor(name) {
+    super(name);
+    this.file = name;
+  }
+}
+
+// The bytes of a chosen file, or of a part of it, or the failure that
+// names the file.
+export async function bytesOfChosen(blob, name) {
+  try {
+    return await bytesOf(blob);
+  } catch {
+    throw new Unreadable(name);
+  }
+}
+
 // A pattern's {0}, {1}, ... replaced by values, as the programs fill theirs.
 export function fill(pattern, values) {
   return pattern.replace(/\{(\d+)\}/g, (whole, i) => (i < values.length ? String(values[i]) : whole));

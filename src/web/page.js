@@ -1,7 +1,7 @@
 // The page: its words in the reader's language, its forms, and what the
 // worker sends back, shown. The work itself is the programs', in the
 // worker and in the module.
-import { Programs, bytesOf, fill } from "./module.js";
+import { Cancelled, Programs, Unreadable, bytesOfChosen, fill } from "./module.js";
 
 // Until the module runs, the page says how to make it start, in both
 // languages, as nothing else of it can be said yet; a failure adds why.
@@ -195,17 +195,6 @@ worker.addEventListener("message", (event) => {
   else request.resolve(done);
 });
 
-class Cancelled extends Error {}
-
-// A file that the browser could not read: changed or removed since it was
-// chosen, or too large for it.
-class Unreadable extends Error {
-  constructor(name) {
-    super(name);
-    this.file = name;
-  }
-}
-
 // A request to the worker; `started` learns its number, which cancels it.
 async function ask(what, request, onProgress, started) {
   await workerReady;
@@ -229,14 +218,6 @@ function problemOf(error) {
   return () => text;
 }
 
-// The bytes of a chosen file, or the failure that names it.
-async function readChosen(file) {
-  try {
-    return await bytesOf(file);
-  } catch (error) {
-    throw new Unreadable(file ? file.name : "");
-  }
-}
 
 // A form's handler, whose every failure its status says.
 function handle(form, status, handler) {
@@ -333,7 +314,7 @@ const isUsable = (id) => $(id).getAttribute("aria-disabled") !== "true";
 // The key a program takes, from its form's fields and settings file:
 // {n, d or e}, or the way to say the program's message that refuses it.
 async function keyOf(check, fields, settings) {
-  const file = settings.file ? await readChosen(settings.file) : new Uint8Array();
+  const file = await bytesOfChosen(settings.file, settings.file?.name);
   const values = fields.map((id) => (id ? $(id).value.trim() : ""));
   const name = settings.file ? settings.file.name : "";
   const call = () => programs.call(check, ...values, file, name);
@@ -409,7 +390,8 @@ function recordView(r, prefix) {
   const body = document.createElement("tbody");
   r.steps.forEach((s, i) => {
     const row = document.createElement("tr");
-    if (r.multiplications[i]) row.className = "multiply";
+    // Where the bit is 1, resultat is multiplied.
+    if (s.bit === "1") row.className = "multiply";
     const number = element("th", String(i + 1));
     number.scope = "row";
     row.append(number);
@@ -448,17 +430,20 @@ function clearDecrypted() {
   forget($("decrypt-trace-download"));
 }
 
-async function fillKeyFrom(settingsFile, fields) {
-  const { key } = await keyOf("decryption_key", ["", "", ""], { file: settingsFile });
-  if (!key) return;
-  $(fields[0]).value = key.n;
-  $(fields[1]).value = key.d;
+// The example in a form: its records chosen, and its key in the fields
+// n and d rather than as a settings file, so that the page shows it.
+async function useExample(records, settings, [n, d]) {
+  records.take(await example("Etape4.bin"), true);
+  const { key } = await keyOf("decryption_key", ["", "", ""], { file: await example("etape3.conf") });
+  if (key) {
+    $(n).value = key.n;
+    $(d).value = key.d;
+  }
+  settings.take(null);
 }
 
 $("decrypt-example").addEventListener("click", async () => {
-  decryptRecords.take(await example("Etape4.bin"), true);
-  await fillKeyFrom(await example("etape3.conf"), ["decrypt-n", "decrypt-d"]);
-  decryptSettings.take(null);
+  await useExample(decryptRecords, decryptSettings, ["decrypt-n", "decrypt-d"]);
   $("decrypt-form").requestSubmit();
 });
 dropOn("decrypt-form", (file) => (isSettings(file) ? decryptSettings : decryptRecords).take(file));
@@ -466,7 +451,7 @@ dropOn("decrypt-form", (file) => (isSettings(file) ? decryptSettings : decryptRe
 // The trace that the whole file will make, from that of its first records.
 async function traceEstimate(key, file) {
   if (file.size * tracePerByteMax <= traceAskAbove) return 0;
-  const sample = await readChosen(file.slice(0, traceSample));
+  const sample = await bytesOfChosen(file.slice(0, traceSample), file.name);
   const run = programs.call("decryption_start", key.n, key.d);
   if (run === 0) return 0;
   try {
@@ -816,7 +801,7 @@ handle("encrypt-form", "encrypt-status", async () => {
   const { key, refused } = await keyOf("encryption_key", ["encrypt-n", "encrypt-e"], encryptSettings);
   if (refused) return say("encrypt-status", refused, true);
   const text = encryptText.file
-    ? await readChosen(encryptText.file)
+    ? await bytesOfChosen(encryptText.file, encryptText.file.name)
     : new TextEncoder().encode($("encrypt-text").value);
   const done = await ask("encrypt", { n: key.n, e: key.e, text });
   download($("encrypt-download"), done.records, "Etape4.bin");
@@ -883,9 +868,7 @@ const checkCopy = new FileChoice("check-copy", "check-copy-name");
 let checked = null;  // the request of the report shown
 
 $("check-example").addEventListener("click", async () => {
-  checkRecords.take(await example("Etape4.bin"), true);
-  await fillKeyFrom(await example("etape3.conf"), ["check-n", "check-d"]);
-  checkSettings.take(null);
+  await useExample(checkRecords, checkSettings, ["check-n", "check-d"]);
 });
 dropOn("check-form", (file) =>
   (isSettings(file) ? checkSettings : /\.bin$/i.test(file.name) ? checkRecords : checkCopy).take(file));

@@ -222,15 +222,9 @@ std::string record_json(const explained_record& r, const explain_words& words, s
     for (std::size_t i = 0; i < r.steps.size(); ++i)
         steps += (i ? "," : "") + step_json(r.steps[i]);
     steps += "]";
-    // Where resultat is multiplied: the steps whose bit is 1.
-    std::string multiplications = "[";
-    for (std::size_t i = 0; i < r.steps.size(); ++i)
-        multiplications += (i ? "," : "") + std::string(r.steps[i].bit == "1" ? "true" : "false");
-    multiplications += "]";
     return json_object()
         .number("number", static_cast<std::int64_t>(r.number))
         .text("c", std::to_string(c))
-        .raw("multiplications", multiplications)
         .text("title", r.title)
         .text("note", r.note)
         .raw("steps", steps)
@@ -377,7 +371,7 @@ EMSCRIPTEN_KEEPALIVE int exercise_key() {
 
 // A cell of the worksheet that the student filled in: `value` in column
 // 0 (d), 1 (nb) or 2 (resultat) after step `step` of c^d mod n, and the
-// student's row before it when has_before is 1. {"right": true or false,
+// student's row before it, taken when its three values are numbers. {"right": true or false,
 // "answer": the right value, "why": what to mend}, or {"why"} alone for a
 // value that is no number.
 EMSCRIPTEN_KEEPALIVE int worksheet_cell(const char* n, const char* d, const char* c, double step,

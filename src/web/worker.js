@@ -1,7 +1,7 @@
 // The page's long work, away from what the reader clicks and reads:
 // decrypting a file part by part with its progress, explaining a record,
 // encrypting, making a key and checking a copy.
-import { Programs, bytesOf } from "./module.js";
+import { Programs, Cancelled, Unreadable, bytesOfChosen } from "./module.js";
 
 const programs = await Programs.load();
 
@@ -19,24 +19,6 @@ let lastRun = 0;
 
 // The requests that the page has cancelled, by their numbers.
 const cancelled = new Set();
-class Cancelled extends Error {}
-
-// A file the browser could not read: changed or removed since it was
-// chosen, or too large for it.
-class Unreadable extends Error {
-  constructor(name) {
-    super(name);
-    this.file = name;
-  }
-}
-
-async function read(blob, name) {
-  try {
-    return await bytesOf(blob);
-  } catch {
-    throw new Unreadable(name);
-  }
-}
 
 // The trace as a file, the characters, and the warnings.
 async function decrypt({ file, name, n, d }, report, id) {
@@ -49,7 +31,7 @@ async function decrypt({ file, name, n, d }, report, id) {
   const text = [];
   try {
     for (let block = 0; block === 0 || block < file.size; block += blockSize) {
-      const bytes = await read(file.slice(block, Math.min(file.size, block + blockSize)), name);
+      const bytes = await bytesOfChosen(file.slice(block, Math.min(file.size, block + blockSize)), name);
       if (cancelled.has(id)) throw new Cancelled();
       for (let at = 0; at === 0 || at < bytes.length; at += partSize) {
         const last = block + at + partSize >= file.size;
@@ -88,7 +70,7 @@ const letterBytesBefore = 3;
 
 async function explain({ file, n, d, number }) {
   const first = Math.max(1, number - letterBytesBefore);
-  const records = await read(file.slice((first - 1) * recordSize, number * recordSize), file.name);
+  const records = await bytesOfChosen(file.slice((first - 1) * recordSize, number * recordSize), file.name);
   programs.call("explain_record", n, d, first, records);
   return programs.replyJson();
 }
@@ -105,8 +87,8 @@ function makeKey({ bits, e, lambda }) {
 }
 
 async function checkCopy({ records, n, d, e, copy, name }) {
-  const input = await read(records, records.name);
-  programs.call("check_copy_of", n, d, e, input, await read(copy, name), name);
+  const input = await bytesOfChosen(records, records.name);
+  programs.call("check_copy_of", n, d, e, input, await bytesOfChosen(copy, name), name);
   return programs.replyJson();
 }
 
