@@ -81,7 +81,11 @@ file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/lintian-overrides CONTENT "${lintian_ov
 install(FILES ${CMAKE_BINARY_DIR}/lintian-overrides
         DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME etape3)
 install(FILES ${PROJECT_SOURCE_DIR}/example/Etape4.bin ${PROJECT_SOURCE_DIR}/example/etape3.conf
+              ${PROJECT_SOURCE_DIR}/example/bareme.conf
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+# What runs corrige on the platforms that grade elsewhere.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/platforms/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/platforms
+        FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 if(ETAPE3_WEB)
   install(DIRECTORY ${ETAPE3_WEB_FOLDER}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/etape3/web
           FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)

@@ -9,7 +9,9 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LISEZMOI.md 
 install(FILES ${PROJECT_SOURCE_DIR}/docs/teachers-guide.md ${PROJECT_SOURCE_DIR}/docs/guide-enseignant.md
         DESTINATION docs)
 install(FILES ${PROJECT_SOURCE_DIR}/example/Etape4.bin ${PROJECT_SOURCE_DIR}/example/etape3.conf
+              ${PROJECT_SOURCE_DIR}/example/bareme.conf
         DESTINATION example)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/platforms/ DESTINATION docs/platforms)
 # The web page, for machines where not even the programs can be run.
 if(ETAPE3_WEB)
   install(DIRECTORY ${ETAPE3_WEB_FOLDER}/ DESTINATION web)

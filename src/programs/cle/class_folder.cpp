@@ -124,51 +124,92 @@ std::string_view unfit(platform::name_problem problem) {
     return {};
 }
 
-outcome<std::vector<std::string>> folder_names(const class_settings& group) {
-    std::vector<std::string> names;
+// A student of the class: the name of their folder, and what a school's
+// platform knows them by (an e-mail address, an ID number), when given.
+struct named_student {
+    std::string name, identifier;
+};
+
+// A line of the file of names: the name, then after a semicolon what the
+// school's platform knows the student by, as a spreadsheet of the class
+// exports it ("Zoé Martin;zoe.martin@example.org").
+named_student named_on(const std::string& line) {
+    const auto trimmed = [](std::string_view text) {
+        const auto first = text.find_first_not_of(" \t");
+        if (first == std::string_view::npos) return std::string();
+        return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
+    };
+    const auto semicolon = line.find(';');
+    if (semicolon == std::string::npos) return {line, {}};
+    return {trimmed(std::string_view(line).substr(0, semicolon)),
+            trimmed(std::string_view(line).substr(semicolon + 1))};
+}
+
+outcome<std::vector<named_student>> folder_names(const class_settings& group) {
+    std::vector<named_student> names;
     if (!group.names) {
         // Without names, --class gave the count.
         const std::int64_t students = *group.students;
         const std::size_t width = std::max<std::size_t>(2, number(students).size());
         for (std::int64_t s = 1; s <= students; ++s) {
             std::string digits = number(s);
-            names.push_back(std::string(width - digits.size(), '0') + digits);
+            names.push_back({std::string(width - digits.size(), '0') + digits, {}});
         }
         return names;
     }
     auto read = names_in(*group.names, group.students);
     if (!read.ok()) return read.error();
-    names = std::move(read.value());
-    std::set<std::string> seen;
-    for (std::size_t i = 0; i < names.size(); ++i) {
+    std::set<std::string> seen, identifiers;
+    for (std::size_t i = 0; i < read.value().size(); ++i) {
+        names.push_back(named_on(read.value()[i]));
+        const named_student& s = names.back();
+        const auto refused = [&](std::string_view problem) {
+            return failure{exit_usage, fill(problem, {shown_input(*group.names),
+                                                      number(static_cast<std::int64_t>(i + 1)),
+                                                      quoted(s.name), quoted(s.identifier)})};
+        };
         std::optional<std::string_view> why;
-        if (const auto problem = platform::portable_name_problem(names[i])) why = unfit(*problem);
-        if (!why && !seen.insert(name_as_seen(names[i])).second)
+        if (const auto problem = platform::portable_name_problem(s.name)) why = unfit(*problem);
+        if (!why && !seen.insert(name_as_seen(s.name)).second)
             why = tr("another line gives a name that looks the same");
         if (why) {
-            return failure{
-                exit_usage,
-                fill(tr("{0} line {1}: {2} cannot name a student's folder: {3}"),
-                     {shown_input(*group.names), number(static_cast<std::int64_t>(i + 1)),
-                      quoted(names[i]), *why})};
+            return failure{exit_usage,
+                           fill(tr("{0} line {1}: {2} cannot name a student's folder: {3}"),
+                                {shown_input(*group.names), number(static_cast<std::int64_t>(i + 1)),
+                                 quoted(s.name), *why})};
         }
+        // What a platform matches a grade by is one student's alone.
+        if (s.identifier.empty() && read.value()[i].find(';') != std::string::npos)
+            return refused(tr("{0} line {1}: nothing after the semicolon: write what the school's "
+                              "platform knows {2} by (an e-mail address, an ID number) after it, "
+                              "or leave the semicolon out"));
+        if (!s.identifier.empty() && !identifiers.insert(s.identifier).second)
+            return refused(tr("{0} line {1}: {3} is the identifier of another student already"));
     }
     return names;
 }
 
-std::string answers_text(const std::vector<std::string>& names,
+std::string answers_text(const std::vector<named_student>& names,
                          const std::vector<student_exercise>& students) {
-    // A CSV file, one row a student, that a spreadsheet opens.
+    // A CSV file, one row a student, that a spreadsheet opens; the
+    // identifiers last, when the names gave some.
+    const bool identified = std::any_of(names.begin(), names.end(), [](const named_student& s) {
+        return !s.identifier.empty();
+    });
     std::string csv = csv_row({"student", "n", "e", "d", "p", "q", "phi", "lambda", "sha256"});
+    if (identified) csv.insert(csv.size() - 2, ",identifier");
     for (std::size_t s = 0; s < students.size(); ++s) {
         const key_pair& k = students[s].key;
-        csv += csv_row({names[s], number(k.n), number(k.e), number(k.d), number(k.p), number(k.q),
-                        number(k.phi), number(k.lambda), students[s].fingerprint});
+        std::string row =
+            csv_row({names[s].name, number(k.n), number(k.e), number(k.d), number(k.p),
+                     number(k.q), number(k.phi), number(k.lambda), students[s].fingerprint});
+        if (identified) row.insert(row.size() - 2, "," + csv_field(names[s].identifier));
+        csv += row;
     }
     return csv;
 }
 
-result write_class(const std::string& path, const std::vector<std::string>& names,
+result write_class(const std::string& path, const std::vector<named_student>& names,
                    const std::vector<student_exercise>& students, const std::string& instructions) {
     auto started = platform::whole_folder::start(path);
     if (started.error == EEXIST) {
@@ -182,7 +223,7 @@ result write_class(const std::string& path, const std::vector<std::string>& name
         return system_failure(shown_name(platform::path_in(path, what)), error);
     };
     for (std::size_t s = 0; s < students.size(); ++s) {
-        const std::string& name = names[s];
+        const std::string& name = names[s].name;
         if (const int error = folder.add_folder(name); error != 0) return failed(name, error);
         for (const auto& [file, bytes] :
              {std::pair<std::string, std::string>{"Etape4.bin", students[s].records},

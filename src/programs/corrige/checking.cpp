@@ -10,6 +10,7 @@
 #include "messages.hpp"
 #include "mistakes.hpp"
 #include "paths.hpp"
+#include "school_tools.hpp"
 
 namespace etape3 {
 
@@ -49,16 +50,37 @@ copy_report check_one(const corrige_settings& settings, const std::string& name,
         return unreadable(system_failure(input.value().shown(), checked.input_error).message);
     if (checked.copy_error != 0)
         return unreadable(system_failure(copy.value().shown(), checked.copy_error).message);
-    if (checked.verdict == copy_verdict::same)
-        return report_of(name, shown, checked, nullptr, received.encoding());
-    const diagnosis found = diagnose(checked, settings.k.n().value(), settings.k.d(), settings.e);
-    return report_of(name, shown, checked, &found, received.encoding());
+    const diagnosis found = checked.verdict == copy_verdict::same
+                                ? diagnosis{}
+                                : diagnose(checked, settings.k.n().value(), settings.k.d(),
+                                           settings.e);
+    copy_report r =
+        report_of(name, shown, checked, checked.verdict == copy_verdict::same ? nullptr : &found,
+                  received.encoding(), program_language::c, report_subject::copy,
+                  settings.hide_expected);
+    // A copy is the output of the exercise's file.
+    r.input = "exercise";
+    return r;
 }
 
-std::vector<copy_report> in_order(std::size_t count, unsigned jobs,
+std::vector<copy_report> in_order(const corrige_settings& settings, std::size_t count,
                                   const std::function<copy_report(std::size_t)>& one,
                                   output_buffer& out) {
-    return in_order_of<copy_report>(count, jobs, one, out);
+    struct shown {
+        copy_report report;
+        std::string text;
+    };
+    std::vector<copy_report> reports;
+    for (shown& s : in_order_of<shown>(
+             count, settings.jobs,
+             [&](std::size_t i) {
+                 copy_report r = one(i);
+                 std::string text = shown_report(settings, r);
+                 return shown{std::move(r), std::move(text)};
+             },
+             out))
+        reports.push_back(std::move(s.report));
+    return reports;
 }
 
 }  // namespace etape3

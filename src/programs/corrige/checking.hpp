@@ -20,8 +20,8 @@ namespace etape3 {
 copy_report check_one(const corrige_settings& settings, const std::string& name,
                       const std::string& shown, bool regular_only = false);
 
-// The reports that one(i) makes, so.
-std::vector<copy_report> in_order(std::size_t count, unsigned jobs,
+// The reports that one(i) makes, so, each shown as the settings show it.
+std::vector<copy_report> in_order(const corrige_settings& settings, std::size_t count,
                                   const std::function<copy_report(std::size_t)>& one,
                                   output_buffer& out);
 

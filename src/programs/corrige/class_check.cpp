@@ -15,6 +15,7 @@
 #include "option.hpp"
 #include "paths.hpp"
 #include "running.hpp"
+#include "school_tools.hpp"
 #include "unicode.hpp"
 
 namespace etape3 {
@@ -164,6 +165,8 @@ struct program_block {
     std::vector<copy_report> reports;
 };
 
+}  // namespace
+
 std::string verdict_line(const std::string& student, const std::vector<copy_report>& runs) {
     const std::size_t right =
         static_cast<std::size_t>(std::count_if(runs.begin(), runs.end(), [](const copy_report& r) {
@@ -190,12 +193,14 @@ std::string verdict_line(const std::string& student, const std::vector<copy_repo
     return fill(tr("{0}: wrong: {1}"), {shown, ids});
 }
 
+namespace {
+
 program_block run_program_of(const corrige_settings& settings,
                              const std::vector<class_student>& students, const std::string& folder,
                              const std::string& name) {
     const std::string path = platform::path_in(folder, name);
     const auto alone = [&](copy_report r) {
-        program_block b{.text = r.text, .reports = {}};
+        program_block b{.text = {}, .reports = {}};
         b.reports.push_back(std::move(r));
         return b;
     };
@@ -258,13 +263,13 @@ program_block run_program_of(const corrige_settings& settings,
     }
     battery_runs runs = run_battery(mine, exercise.value(), {});
     program_block b;
-    b.text = verdict_line(s->name, runs.reports) + "\n";
+    b.text = shown_lines(settings, verdict_line(s->name, runs.reports) + "\n");
     for (copy_report& r : runs.reports) {
         r.student = s->name;
-        b.text += r.text;
+        b.text += shown_report(settings, r);
         b.reports.push_back(std::move(r));
     }
-    b.text += runs.note;
+    b.text += shown_lines(settings, runs.note);
     return b;
 }
 
@@ -300,6 +305,8 @@ std::vector<copy_report> run_programs(const corrige_settings& settings,
     };
     const auto one = [&](std::size_t i) {
         program_block b = run_program_of(settings, students, folder, names[i]);
+        // A block of one report, which could not run, is that report.
+        if (b.text.empty() && b.reports.size() == 1) b.text = shown_report(settings, b.reports[0]);
         // The line is taken away before the block comes on the same terminal.
         if (shared) b.text.insert(0, blank);
         return b;
@@ -328,6 +335,9 @@ outcome<std::vector<class_student>> read_class(const std::string& folder) {
     if (rows.empty() || rows[0].size() < 4 || rows[0][0] != "student" || rows[0][1] != "n" ||
         rows[0][2] != "e" || rows[0][3] != "d")
         return not_a_class(answers, tr("its first line is not that of a class's answers"));
+    // What the school's platform knows each student by, when cle was told.
+    const auto named = std::find(rows[0].begin(), rows[0].end(), "identifier");
+    const auto identifier_at = static_cast<std::size_t>(named - rows[0].begin());
     std::vector<class_student> students;
     for (std::size_t i = 1; i < rows.size(); ++i) {
         const auto& row = rows[i];
@@ -355,7 +365,8 @@ outcome<std::vector<class_student>> read_class(const std::string& folder) {
         students.push_back({.name = row[0],
                             .k = *k,
                             .e = e,
-                            .input = platform::path_in(folder, row[0] + "/Etape4.bin")});
+                            .input = platform::path_in(folder, row[0] + "/Etape4.bin"),
+                            .identifier = identifier_at < row.size() ? row[identifier_at] : ""});
     }
     return students;
 }
@@ -366,7 +377,7 @@ std::vector<copy_report> check_class(const corrige_settings& settings,
     std::vector<copy_report> reports =
         settings.program.empty()
             ? in_order(
-                  settings.copies.size(), settings.jobs,
+                  settings, settings.copies.size(),
                   [&](std::size_t i) {
                       return check_copy_of(settings, students, settings.copies[i]);
                   },
@@ -382,10 +393,10 @@ std::vector<copy_report> check_class(const corrige_settings& settings,
         missing += shown_name(s.name);
     }
     if (!missing.empty()) {
-        out.write(
-            fill(settings.program.empty() ? tr("No copy from {0}.") : tr("No program from {0}."),
-                 {missing}) +
-            "\n");
+        out.write(shown_lines(settings, fill(settings.program.empty() ? tr("No copy from {0}.")
+                                                                       : tr("No program from {0}."),
+                                             {missing}) +
+                                            "\n"));
     }
     return reports;
 }

@@ -19,7 +19,8 @@ struct class_student {
     std::string name;  // of the student's folder
     key k;
     std::int64_t e;
-    std::string input;  // the student's Etape4.bin
+    std::string input;       // the student's Etape4.bin
+    std::string identifier;  // what the school's platform knows them by, or nothing
 };
 
 // The students of the class in folder, from its reponses.csv.
@@ -31,5 +32,9 @@ outcome<std::vector<class_student>> read_class(const std::string& folder);
 std::vector<copy_report> check_class(const corrige_settings& settings,
                                      const std::vector<class_student>& students,
                                      output_buffer& out);
+
+// The line of a student's verdict over all the runs of their program:
+// "07: correct, 5 of 5 inputs", "07: wrong: crlf".
+std::string verdict_line(const std::string& student, const std::vector<copy_report>& runs);
 
 }  // namespace etape3

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <thread>
+#include <tuple>
 
 #include "configuration.hpp"
 #include "messages.hpp"
@@ -75,11 +76,40 @@ constexpr option class_option{.name = "class",
                               .kind = value_kind::text,
                               .metavar = translatable("DIR"),
                               .needs_no_settings = true};
+// What goes to the school's tools.
+constexpr option scale_option{.name = "scale",
+                              .long_name = "scale",
+                              .kind = value_kind::text,
+                              .metavar = translatable("FILE")};
+constexpr option grades_option{.name = "grades",
+                               .long_name = "grades",
+                               .kind = value_kind::text,
+                               .metavar = translatable("FILE")};
+constexpr option feedback_option{.name = "feedback",
+                                 .long_name = "feedback",
+                                 .kind = value_kind::text,
+                                 .metavar = translatable("DIR")};
+constexpr option hide_expected_option{.name = "hide-expected", .long_name = "hide-expected"};
+constexpr option junit_option{.name = "junit",
+                              .long_name = "junit",
+                              .kind = value_kind::text,
+                              .metavar = translatable("FILE")};
+constexpr option tap_option{.name = "tap", .long_name = "tap"};
+constexpr option results_json_option{.name = "results-json",
+                                     .long_name = "results-json",
+                                     .kind = value_kind::text,
+                                     .metavar = translatable("FILE")};
+constexpr option results_for_option{.name = "results-for",
+                                    .long_name = "results-for",
+                                    .kind = value_kind::text,
+                                    .metavar = translatable("PLATFORM")};
 constexpr const option* options[] = {
-    &n_option,    &d_option,      &e_option,      &settings_file_option, &input_option,
-    &csv_option,  &jobs_option,   &run_option,    &with_settings_option, &strict_option,
-    &time_option, &memory_option, &output_option, &class_option,         &no_sandbox_option,
-    &seed_option};
+    &n_option,          &d_option,          &e_option,         &settings_file_option,
+    &input_option,      &csv_option,        &jobs_option,      &run_option,
+    &with_settings_option, &strict_option,  &time_option,      &memory_option,
+    &output_option,     &class_option,      &no_sandbox_option, &seed_option,
+    &scale_option,      &grades_option,     &feedback_option,  &hide_expected_option,
+    &junit_option,      &tap_option,        &results_json_option, &results_for_option};
 
 constexpr std::string_view usage = translatable(
     R"(Usage: corrige [-n MODULUS -d EXPONENT [-e EXPONENT] | -c FILE] [-i FILE]
@@ -222,7 +252,16 @@ outcome<corrige_settings> corrige_settings_of(const values& all) {
                               .limits = {},
                               .group = group,
                               .sandbox = true,
-                              .seed = all.text(seed_option)};
+                              .seed = all.text(seed_option),
+                              .scale = {},
+                              .scaled = false,
+                              .grades = std::nullopt,
+                              .feedback = std::nullopt,
+                              .junit = std::nullopt,
+                              .results_json = std::nullopt,
+                              .results_for = results_platform::gradescope,
+                              .tap = false,
+                              .hide_expected = false};
     if (const auto input = all.text(input_option)) settings.input = *input;
     if (is_standard_stream(settings.input)) {
         return usage_failure(
@@ -233,6 +272,54 @@ outcome<corrige_settings> corrige_settings_of(const values& all) {
             return usage_failure(tr("--csv writes a file: name one, such as --csv notes.csv"));
         settings.csv = *csv;
     }
+    // Each file for the school's tools is a file of its own, never
+    // standard output, which has the report (or TAP).
+    for (const auto& [o, example, into] :
+         {std::tuple{&grades_option, "notes.csv", &settings.grades},
+          std::tuple{&feedback_option, "retours", &settings.feedback},
+          std::tuple{&junit_option, "junit.xml", &settings.junit},
+          std::tuple{&results_json_option, "results.json", &settings.results_json}}) {
+        const auto path = all.text(*o);
+        if (!path) continue;
+        if (is_standard_stream(*path) || path->empty()) {
+            return usage_failure(fill(tr("--{0} writes a file of its own: name one, such as "
+                                         "--{0} {1}"),
+                                      {std::string(o->long_name), example}));
+        }
+        *into = *path;
+    }
+    if (settings.results_json && group) {
+        return usage_failure(tr("--results-json writes the results of one submission, as "
+                                "Gradescope and PrairieLearn grade one student at a time: leave "
+                                "out --class, or give --grades or --junit for a class"));
+    }
+    if (const auto platform = all.text(results_for_option)) {
+        if (!settings.results_json)
+            return usage_failure(tr("--results-for goes with --results-json, whose form it chooses"));
+        if (*platform == "gradescope") {
+            settings.results_for = results_platform::gradescope;
+        } else if (*platform == "prairielearn") {
+            settings.results_for = results_platform::prairielearn;
+        } else {
+            return usage_failure(fill(tr("--results-for {0}: the platforms are gradescope and "
+                                         "prairielearn"),
+                                      {quoted(*platform)}));
+        }
+    }
+    if (const auto scale = all.text(scale_option)) {
+        if (is_standard_stream(*scale))
+            return usage_failure(tr("--scale reads a file: name one, such as --scale bareme.conf"));
+        auto read = read_scale(*scale);
+        if (!read.ok()) return read.error();
+        settings.scale = std::move(read.value());
+        settings.scaled = true;
+    }
+    if (all.flag(scale_option) && !settings.grades && !settings.feedback && !settings.results_json) {
+        return usage_failure(tr("--scale grades each student for --grades, --feedback or "
+                                "--results-json: give one of them"));
+    }
+    settings.tap = all.flag(tap_option);
+    settings.hide_expected = all.flag(hide_expected_option);
     if (run) {
         settings.program = all.operands();
     } else {

@@ -7,12 +7,16 @@
 #include <vector>
 
 #include "decrypt.hpp"
+#include "grading.hpp"
 #include "option.hpp"
 #include "result.hpp"
 
 namespace etape3 {
 
 extern const program_spec corrige_program;
+
+// The form of --results-json, as each platform documents it.
+enum class results_platform : unsigned char { gradescope, prairielearn };
 
 // How long, how large and how much a student's program may run, write and take.
 struct run_limits {
@@ -48,6 +52,15 @@ struct corrige_settings {
     bool sandbox = true;  // false: --no-sandbox
     // The draw of the battery's inputs, new at every run when not given.
     std::optional<std::string> seed;
+    // What goes to the school's tools: the scale that grades each student,
+    // the grades file, a feedback file for each student, JUnit XML, TAP on
+    // standard output, the results of one submission as a JSON file.
+    grading_scale scale;
+    bool scaled = false;  // the scale is the teacher's, from --scale
+    std::optional<std::string> grades, feedback, junit, results_json;
+    results_platform results_for = results_platform::gradescope;
+    bool tap = false;
+    bool hide_expected = false;  // no expected line in any report
 };
 
 outcome<corrige_settings> corrige_settings_of(const values& all);

@@ -262,7 +262,7 @@ std::string mistake_line(mistake m, program_language language) {
 
 copy_report report_of(std::string name, std::string shown, const copy_check& checked,
                       const diagnosis* found, copy_encoding encoding, program_language language,
-                      report_subject subject) {
+                      report_subject subject, bool hide_expected) {
     copy_report r{.name = std::move(name),
                   .shown = std::move(shown),
                   .is = copy_report::verdict::correct,
@@ -272,7 +272,10 @@ copy_report report_of(std::string name, std::string shown, const copy_check& che
                   .copied_from = {},
                   .sandbox = {},
                   .seed = {},
-                  .reason = {}};
+                  .reason = {},
+                  .input = {},
+                  .input_shown = {},
+                  .language = language};
     // How the copy was saved, a mistake before any other.
     const bool saved_badly = encoding != copy_encoding::plain;
     const mistake saved = encoding == copy_encoding::bom ? mistake::bom : mistake::utf_16;
@@ -304,14 +307,17 @@ copy_report report_of(std::string name, std::string shown, const copy_check& che
     if (at.field == line_field::extra) {
         // Nothing more was expected: what came after is shown whole, its
         // line ends too, which a line of its own would hide ('').
-        r.text += fill(tr("  expected: {0}"), {std::string(tr("(the end of the output)"))}) + "\n";
+        if (!hide_expected)
+            r.text += fill(tr("  expected: {0}"), {std::string(tr("(the end of the output)"))}) +
+                      "\n";
         r.text +=
             fill(tr("  received: {0}"),
                  {quoted(std::string_view(checked.after.copy).substr(checked.after.differs_at),
                          width)}) +
             "\n";
     } else {
-        r.text += fill(tr("  expected: {0}"), {quoted(at.expected_line, width)}) + "\n";
+        if (!hide_expected)
+            r.text += fill(tr("  expected: {0}"), {quoted(at.expected_line, width)}) + "\n";
         r.text += fill(tr("  received: {0}"), {quoted(at.received_line, width)}) + "\n";
     }
     if (saved_badly) {
@@ -321,12 +327,19 @@ copy_report report_of(std::string name, std::string shown, const copy_check& che
     if (found != nullptr) {
         for (const mistake m : found->mistakes) {
             r.mistakes.push_back(m);
-            r.text += m == mistake::truncated && empty
-                          ? mistake_line_saying(m, tr("the output is empty: the program wrote "
-                                                      "nothing on standard output before it "
-                                                      "ended (a crash, a limit, or it writes "
-                                                      "somewhere else)."))
-                          : mistake_line(m, language);
+            if (m == mistake::truncated && empty) {
+                r.text += mistake_line_saying(m, tr("the output is empty: the program wrote "
+                                                    "nothing on standard output before it "
+                                                    "ended (a crash, a limit, or it writes "
+                                                    "somewhere else)."));
+            } else if (m == mistake::unknown && hide_expected) {
+                // There is one line above, not two.
+                r.text += mistake_line_saying(
+                    m, tr("none of the known mistakes explains it: look at the line received "
+                          "above, and work out by hand the step of the exercise that makes it."));
+            } else {
+                r.text += mistake_line(m, language);
+            }
         }
     }
     return r;
@@ -342,7 +355,10 @@ copy_report unreadable(std::string name, std::string shown, const std::string& m
                   .copied_from = {},
                   .sandbox = {},
                   .seed = {},
-                  .reason = {}};
+                  .reason = {},
+                  .input = {},
+                  .input_shown = {},
+                  .language = program_language::c};
     r.text = message + "\n";
     return r;
 }

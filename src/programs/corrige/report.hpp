@@ -13,6 +13,9 @@
 
 namespace etape3 {
 
+// The language of a student's program, whose own words tell the mend.
+enum class program_language : unsigned char { c, python };
+
 // One copy's verdict, as corrige writes it and as its CSV row holds it.
 struct copy_report {
     std::string name;   // as given, for the CSV file
@@ -28,10 +31,12 @@ struct copy_report {
     // Of a run that could not end well, why, by a stable name: time-limit,
     // memory-limit, output-limit, crashed, exit-status, not-executable.
     std::string reason;
+    // Of a run, the input it ran on by a stable name (exercise, every-byte,
+    // text-mode, incomplete-record, empty-file, strict), and its name as shown.
+    std::string input, input_shown;
+    // The language whose words tell the mend.
+    program_language language = program_language::c;
 };
-
-// The language of a student's program, whose own words tell the mend.
-enum class program_language : unsigned char { c, python };
 
 // A program's language by its command: Python for python3 SCRIPT or a
 // SCRIPT.py; C for the rest, the language of the course.
@@ -51,11 +56,12 @@ enum class report_subject : unsigned char { copy, program };
 
 // The report of a copy held against the expected output, diagnosed when
 // it differs; a copy saved after a byte-order mark or in UTF-16 is wrong
-// for that, and checked after it.
+// for that, and checked after it. With `hide_expected`, the expected line
+// is left out, so that a student who reads it cannot paste it back.
 copy_report report_of(std::string name, std::string shown, const copy_check& checked,
                       const diagnosis* found, copy_encoding encoding = copy_encoding::plain,
                       program_language language = program_language::c,
-                      report_subject subject = report_subject::copy);
+                      report_subject subject = report_subject::copy, bool hide_expected = false);
 
 // The report of a copy that could not be read, with the message that says why.
 copy_report unreadable(std::string name, std::string shown, const std::string& message);

@@ -20,6 +20,7 @@
 #include "random.hpp"
 #include "record.hpp"
 #include "run.hpp"
+#include "school_tools.hpp"
 #include "seeded_random.hpp"
 #include "settings.hpp"
 #include "settings_file.hpp"
@@ -39,6 +40,7 @@ constexpr std::uint64_t program_max = std::uint64_t{64} << 20;
 // One input that the program is run on: its name, as the report shows it,
 // and the bytes of its Etape4.bin.
 struct battery_case {
+    std::string id;  // its stable name, which a scale gives points
     std::string name;
     std::string records;
 };
@@ -96,7 +98,7 @@ battery_inputs battery(const corrige_settings& settings, const std::string& exer
     const std::int64_t n = settings.k.n().value();
     battery_inputs inputs;
     std::vector<battery_case>& cases = inputs.cases;
-    cases.push_back({std::string(tr("the exercise's file")), exercise});
+    cases.push_back({"exercise", std::string(tr("the exercise's file")), exercise});
     const auto all = every_byte(settings);
     // The records with no byte that a reading in text mode changes, and the
     // others: each drawn input has the first ones first, so that where that
@@ -116,7 +118,8 @@ battery_inputs battery(const corrige_settings& settings, const std::string& exer
         shuffle(changed, draw);
         std::vector<std::int64_t> drawn = plain;
         drawn.insert(drawn.end(), changed.begin(), changed.end());
-        cases.push_back({std::string(tr("every byte from 0 to 255")), records_of(drawn)});
+        cases.push_back(
+            {"every-byte", std::string(tr("every byte from 0 to 255")), records_of(drawn)});
         // The records of bytes that hold what a reading in text mode changes:
         // CR LF becomes LF, 0x1A ends it. Each is the ciphertext of a byte,
         // which every right program decrypts. Records that it leaves alone come
@@ -139,8 +142,8 @@ battery_inputs battery(const corrige_settings& settings, const std::string& exer
             std::vector<std::int64_t> traps(
                 plain.begin(), plain.begin() + std::min(left_alone, std::ssize(plain)));
             traps.insert(traps.end(), changed.begin(), changed.end());
-            cases.push_back(
-                {std::string(tr("records holding 0x1A and 0x0D 0x0A")), records_of(traps)});
+            cases.push_back({"text-mode", std::string(tr("records holding 0x1A and 0x0D 0x0A")),
+                             records_of(traps)});
         } else {
             inputs.without_text_mode_traps = true;
         }
@@ -157,15 +160,15 @@ battery_inputs battery(const corrige_settings& settings, const std::string& exer
     const std::size_t trailing = 1 + static_cast<std::size_t>(*draw(record_size - 1));
     for (std::size_t i = 0; i < trailing; ++i)
         incomplete += static_cast<char>(*draw(256));
-    cases.push_back({std::string(tr("a last incomplete record")), incomplete});
-    cases.push_back({std::string(tr("an empty file")), std::string()});
+    cases.push_back({"incomplete-record", std::string(tr("a last incomplete record")), incomplete});
+    cases.push_back({"empty-file", std::string(tr("an empty file")), std::string()});
     if (settings.strict) {
         std::vector<std::int64_t> outside = {
             -1,        -2,       n, n + 1, std::int64_t{1} << 40, -(std::int64_t{1} << 40),
             INT64_MAX, INT64_MIN};
         shuffle(outside, draw);
-        cases.push_back(
-            {std::string(tr("records that are negative or not below n")), records_of(outside)});
+        cases.push_back({"strict", std::string(tr("records that are negative or not below n")),
+                         records_of(outside)});
     }
     return inputs;
 }
@@ -366,6 +369,8 @@ copy_report run_case(const corrige_settings& settings, const run_setup& setup,
     const auto unreadable = [&](const std::string& message) {
         copy_report r = etape3::unreadable(name, shown, message);
         r.sandbox = setup.isolated ? "bubblewrap" : "none";
+        r.input = input.id;
+        r.input_shown = input.name;
         return r;
     };
     std::vector<platform::child_file> files = {{"Etape4.bin", input.records}};
@@ -420,7 +425,7 @@ copy_report run_case(const corrige_settings& settings, const run_setup& setup,
     copy_report r;
     if (checked.verdict == copy_verdict::same) {
         r = report_of(name, shown, checked, nullptr, received.encoding(), language,
-                      report_subject::program);
+                      report_subject::program, settings.hide_expected);
         if (!ended_well) {
             r.text = fill(tr("{0}: wrong: its output is right, but {1}"),
                           {shown, end_words(got, settings)}) +
@@ -454,7 +459,7 @@ copy_report run_case(const corrige_settings& settings, const run_setup& setup,
             std::replace(found.mistakes.begin(), found.mistakes.end(), mistake::base_reduced_first,
                          mistake::no_64_bit_wrap);
         r = report_of(name, shown, checked, &found, received.encoding(), language,
-                      report_subject::program);
+                      report_subject::program, settings.hide_expected);
         if (!ended_well) {
             r.text += "  " + fill(tr("and {0}."), {end_words(got, settings)}) + "\n" +
                       error_lines_text(error_lines);
@@ -462,6 +467,8 @@ copy_report run_case(const corrige_settings& settings, const run_setup& setup,
         r.is = copy_report::verdict::wrong;
     }
     r.sandbox = setup.isolated ? "bubblewrap" : "none";
+    r.input = input.id;
+    r.input_shown = input.name;
     if (!ended_well) r.reason = reason_of(got);
     return r;
 }
@@ -628,10 +635,10 @@ battery_runs run_battery(const corrige_settings& settings, const std::string& ex
 std::vector<copy_report> run_all(const corrige_settings& settings, const std::string& exercise,
                                  output_buffer& out) {
     battery_runs runs = run_battery(settings, exercise, [&](const copy_report& r) {
-        out.write(r.text);
+        out.write(shown_report(settings, r));
         out.flush();
     });
-    out.write(runs.note);
+    out.write(shown_lines(settings, runs.note));
     out.flush();
     return std::move(runs.reports);
 }

@@ -1,4 +1,5 @@
-// JSON text for the page's scripts: an object built member by member.
+// JSON text, for the page's scripts and for graders' results files: an
+// object built member by member.
 #pragma once
 
 #include <cstdint>
@@ -6,17 +7,36 @@
 #include <string_view>
 #include <vector>
 
-namespace etape3::web {
+#include "unicode.hpp"
+
+namespace etape3 {
 
 // A JSON string: the text's UTF-8 as it is, with the characters that JSON
-// escapes escaped.
+// escapes escaped, and each byte that is not UTF-8 as U+FFFD, since a
+// program's output may hold any.
 inline std::string json_string(std::string_view text) {
     std::string out = "\"";
-    for (const char c : text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const char c = text[i];
         const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80) {
+            const auto decoded = decode_utf8(text.substr(i));
+            if (!decoded) {
+                out += "\xEF\xBF\xBD";
+                ++i;
+            } else {
+                out.append(text.substr(i, decoded->size));
+                i += decoded->size;
+            }
+            continue;
+        }
         if (c == '"' || c == '\\') {
             out += '\\';
             out += c;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
         } else if (byte < 0x20) {
             constexpr char digits[] = "0123456789abcdef";
             out += "\\u00";
@@ -25,6 +45,7 @@ inline std::string json_string(std::string_view text) {
         } else {
             out += c;
         }
+        ++i;
     }
     return out + '"';
 }
@@ -60,4 +81,4 @@ class json_object {
     std::string members_;
 };
 
-}  // namespace etape3::web
+}  // namespace etape3
