@@ -116,7 +116,10 @@ Options:
                       beside them reponses.csv, every key, for the teacher
                       alone
       --names FILE    the students' names, one a line, for their folders;
-                      alone, a class of as many students as it has lines
+                      alone, a class of as many students as it has lines;
+                      after a name and a semicolon, what the school's
+                      platform knows the student by (Zoe;zoe@example.org),
+                      which corrige --grades gives
       --texts FILE    a text for each student, one a line, instead of TEXT
       --instructions FILE
                       put FILE, your own text, in each folder in place of

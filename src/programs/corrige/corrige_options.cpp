@@ -119,6 +119,9 @@ constexpr std::string_view usage = translatable(
        corrige --class DIR [--csv FILE] [-j N] COPY...
        corrige --class DIR [--with-settings] [--strict] [limits] [--seed SEED]
                [--no-sandbox] --run PROGRAMS [ARGUMENT...]
+       corrige ... [--scale FILE] [--grades FILE] [--feedback DIR]
+               [--hide-expected] [--junit FILE] [--tap]
+               [--results-json FILE [--results-for PLATFORM]] ...
        corrige --help | --version
 
 Checks students' work on the exercise of etape3: the trace and the bytes
@@ -171,6 +174,22 @@ Options:
                      student's key and Etape4.bin; a copy of another
                      student's output is told; in each ARGUMENT, {n}, {d} and
                      {input} are the student's
+      --scale FILE   grade each student from the scale (barème) in FILE, in
+                     the settings format: the points of each input, out of
+                     20 by default (see man corrige)
+      --grades FILE  also write FILE, one row per student: name, identifier,
+                     grade and a line of feedback, for a spreadsheet or
+                     Moodle's grade import
+      --feedback DIR write in DIR, a new folder, each student's report and
+                     grade, as text and as an HTML page
+      --hide-expected  leave the expected lines out of every report, so that
+                     a student cannot paste them back
+      --junit FILE   also write FILE, JUnit XML: a testsuite per student, a
+                     testcase per input
+      --tap          write the report as TAP version 13 on standard output
+      --results-json FILE  write the results of one submission to FILE, as
+                     Gradescope reads them, or PrairieLearn with
+                     --results-for prairielearn
   -h, --help         show this help and exit
       --version      show the version and exit
   --                 end of the options
@@ -314,8 +333,9 @@ outcome<corrige_settings> corrige_settings_of(const values& all) {
         settings.scale = std::move(read.value());
         settings.scaled = true;
     }
-    if (all.flag(scale_option) && !settings.grades && !settings.feedback && !settings.results_json) {
-        return usage_failure(tr("--scale grades each student for --grades, --feedback or "
+    if (all.flag(scale_option) && !settings.grades && !settings.feedback && !settings.junit &&
+        !settings.results_json) {
+        return usage_failure(tr("--scale grades each student for --grades, --feedback, --junit or "
                                 "--results-json: give one of them"));
     }
     settings.tap = all.flag(tap_option);

@@ -130,8 +130,7 @@ std::string feedback_line(const std::vector<const copy_report*>& runs, bool prog
     }
     // A source that does not compile, or a program that cannot run, ran on nothing.
     if (runs.size() == 1) return why_wrong;
-    return fill(tr_plural("{0} of {1} input right; {2}", "{0} of {1} inputs right; {2}",
-                          runs.size()),
+    return fill(tr("Inputs right: {0} of {1}; {2}"),
                 {std::to_string(right_ones), std::to_string(runs.size()), why_wrong});
 }
 
@@ -247,11 +246,14 @@ std::string junit_file(const std::vector<graded_student>& students, const gradin
                 testcase(test_name(*r), "");
                 continue;
             }
-            std::string type = r->copied_from.empty() ? r->reason : "copied-work";
+            // The mistakes by their names, else why the run failed.
+            std::string type;
             for (const mistake m : r->mistakes) {
                 if (!type.empty()) type += ' ';
                 type += mistake_id(m);
             }
+            if (!r->copied_from.empty()) type = "copied-work";
+            if (type.empty()) type = r->reason.empty() ? "wrong" : r->reason;
             const bool error = r->is == copy_report::verdict::unreadable && r->reason.empty();
             (error ? erred : failed) += 1;
             const std::string element = error ? "error" : "failure";
