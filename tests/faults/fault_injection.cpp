@@ -119,6 +119,9 @@ struct plan {
 
 plan chosen;
 bool counting = false;  // from the start of the program's own code
+// The process whose calls fail: a child that it forks counts on from its
+// count, and would fail the same call again before it runs its program.
+pid_t owner = 0;
 // Counted and decided atomically: corrige's threads call at once, and a
 // count two threads both read would fail two calls instead of one.
 std::atomic<bool> fired{false};  // once the failure is given
@@ -150,7 +153,7 @@ plan read_plan() {
 // What the call of family f is to do: nothing special (how::none), fail
 // before its work, or lie after it; the errno to set in `error`.
 how decide(family f, int& error) {
-    if (!counting) return how::none;
+    if (!counting || getpid() != owner) return how::none;
     const long own = counts[f].fetch_add(1) + 1;
     const long any = counts[family_count].fetch_add(1) + 1;
     if (chosen.way == how::none || chosen.target < 0) return how::none;
@@ -204,6 +207,7 @@ __attribute__((constructor)) void start() {
     }
     chosen = read_plan();
     chosen_at = chosen.at;
+    owner = getpid();
     counting = true;
     std::atexit(write_counts);
 }

@@ -176,9 +176,9 @@ def problems(program, mode, status, out, err, before, after, reference, left_in_
     if status == 0 and errors:
         wrong.append("a message with status 0")
     # corrige tells of a copy or a run that a failure spoiled in its report,
-    # which it finishes with its count: status 1. A forked child counts the
-    # calls as its parent does, so one failure may come in each: then the
-    # parent's too has its message.
+    # which it finishes with its count: status 1, with no message. (Only the
+    # program's own process fails a call: a child that it forks would fail
+    # the same call again, before it runs its program.)
     reported = (program == "corrige" and status == 1 and
                 b" wrong out of " in out.splitlines()[-1] if out.strip() else False)
     if status in (1, 2) and len(errors) != 1 and not (reported and not errors):

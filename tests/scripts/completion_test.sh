@@ -66,6 +66,11 @@ offers "the instructions of a class" with "cle --in" --instructions
 offers "files for the instructions of a class" with "cle --instructions " cle.conf eleves.conf Etape4.bin texte dossier
 offers "nothing for the size of a class" with "cle --class "
 offers "folders for the class of corrige" with "corrige --class " dossier
+offers "the files for the school's tools" with "corrige --res" --results-json --results-for
+offers "the platforms of the results" with "corrige --results-for " gradescope prairielearn
+offers "settings files first for the scale" with "corrige --scale " cle.conf eleves.conf dossier
+offers "folders for the feedback" with "corrige --feedback " dossier
+offers "files for the grades" with "corrige --grades " cle.conf eleves.conf Etape4.bin texte dossier
 offers "files for the students' key" without "cle --students " Etape4.bin k.txt
 offers "nothing for a prime" with "cle -p " 
 offers "the attacks of casse" with "casse --f" --factor --frequencies
