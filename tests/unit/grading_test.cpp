@@ -98,8 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
         grade_case{"every_input_right", battery(), 2000},
         grade_case{"the_exercise_wrong_earns_8_of_18_points", battery("exercise", {mistake::crlf}),
                    900},
-        grade_case{"two_thirds_of_a_point_to_the_nearest_half", battery("every-byte", {mistake::crlf}),
-                   1550},
+        grade_case{"two_thirds_of_a_point_to_the_nearest_half",
+                   battery("every-byte", {mistake::crlf}), 1550},
         grade_case{"with_two_decimals", battery("every-byte", {mistake::crlf}), 1556,
                    in_hundredths()},
         grade_case{"a_priced_mistake_loses_its_points_once",
@@ -113,7 +113,9 @@ INSTANTIATE_TEST_SUITE_P(
                    battery("exercise", {mistake::crlf, mistake::square_first}), 900,
                    priced(mistake::crlf, -100)},
         grade_case{"a_grade_is_never_below_zero",
-                   {run("exercise", {mistake::crlf})}, 0, priced(mistake::crlf, -3000)},
+                   {run("exercise", {mistake::crlf})},
+                   0,
+                   priced(mistake::crlf, -3000)},
         grade_case{"with_the_strict_inputs_too",
                    [] {
                        auto runs = battery();
@@ -126,8 +128,12 @@ INSTANTIATE_TEST_SUITE_P(
         grade_case{"copied_work_earns_nothing", {copied()}, 0, priced(mistake::crlf, -100)},
         grade_case{"nothing_handed_in_gets_the_rule", {}, 100, with_rules()},
         grade_case{"a_source_that_does_not_compile_gets_its_rule",
-                   {run("", {mistake::does_not_compile}, "does-not-compile")}, 300, with_rules()},
-        grade_case{"a_program_that_cannot_run_is_none", {run("", {}, "not-executable")}, 100,
+                   {run("", {mistake::does_not_compile}, "does-not-compile")},
+                   300,
+                   with_rules()},
+        grade_case{"a_program_that_cannot_run_is_none",
+                   {run("", {}, "not-executable")},
+                   100,
                    with_rules()},
         grade_case{"what_could_not_be_checked_gets_no_grade", {unreadable_run()}, std::nullopt}),
     testing_support::case_name);
@@ -152,8 +158,9 @@ class scale_file : public testing::Test {
 };
 
 TEST_F(scale_file, gives_points_with_a_decimal_comma_or_point) {
-    const auto scale = read("# Barème\nout-of = 10\nexercise = 7,5\ncrlf = -0.5\nrounding = 0,25\n"
-                            "no-program = 1\n");
+    const auto scale = read(
+        "# Barème\nout-of = 10\nexercise = 7,5\ncrlf = -0.5\nrounding = 0,25\n"
+        "no-program = 1\n");
     ASSERT_TRUE(scale.ok()) << scale.error().message;
     EXPECT_EQ(scale.value().out_of, 1000);
     EXPECT_EQ(scale.value().inputs.front(), (std::pair<std::string, points>{"exercise", 750}));
@@ -168,8 +175,9 @@ TEST_F(scale_file, refuses_what_no_grade_can_come_from_and_names_its_line) {
         {"exercise = beaucoup\n", "line 1: exercise = beaucoup is not usable: points are a number"},
         {"exercise = 2,555\n", "with two decimals at most"},
         {"exercise = 0\n", "the exercise's file is worth more than 0 points"},
-        {"\ncrlf = 1\n", "line 2: crlf = 1 is not usable: a mistake's points are what a student "
-                         "loses for it, written negative"},
+        {"\ncrlf = 1\n",
+         "line 2: crlf = 1 is not usable: a mistake's points are what a student "
+         "loses for it, written negative"},
         {"out-of = 0\n", "a grade is out of a number from 1 to 1000"},
         {"no-program = 25\n", "a grade is from 0 to the scale's out-of"},
         {"rounding = 0\n", "grades are rounded to a multiple of a number from 0,01"},

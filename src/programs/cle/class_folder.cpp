@@ -175,14 +175,15 @@ outcome<std::vector<named_student>> folder_names(const class_settings& group) {
         if (why) {
             return failure{exit_usage,
                            fill(tr("{0} line {1}: {2} cannot name a student's folder: {3}"),
-                                {shown_input(*group.names), number(static_cast<std::int64_t>(i + 1)),
-                                 quoted(s.name), *why})};
+                                {shown_input(*group.names),
+                                 number(static_cast<std::int64_t>(i + 1)), quoted(s.name), *why})};
         }
         // What a platform matches a grade by is one student's alone.
         if (s.identifier.empty() && read.value()[i].find(';') != std::string::npos)
-            return refused(tr("{0} line {1}: nothing after the semicolon: write what the school's "
-                              "platform knows {2} by (an e-mail address, an ID number) after it, "
-                              "or leave the semicolon out"));
+            return refused(
+                tr("{0} line {1}: nothing after the semicolon: write what the school's "
+                   "platform knows {2} by (an e-mail address, an ID number) after it, "
+                   "or leave the semicolon out"));
         if (!s.identifier.empty() && !identifiers.insert(s.identifier).second)
             return refused(tr("{0} line {1}: {3} is the identifier of another student already"));
     }
@@ -193,16 +194,15 @@ std::string answers_text(const std::vector<named_student>& names,
                          const std::vector<student_exercise>& students) {
     // A CSV file, one row a student, that a spreadsheet opens; the
     // identifiers last, when the names gave some.
-    const bool identified = std::any_of(names.begin(), names.end(), [](const named_student& s) {
-        return !s.identifier.empty();
-    });
+    const bool identified = std::any_of(
+        names.begin(), names.end(), [](const named_student& s) { return !s.identifier.empty(); });
     std::string csv = csv_row({"student", "n", "e", "d", "p", "q", "phi", "lambda", "sha256"});
     if (identified) csv.insert(csv.size() - 2, ",identifier");
     for (std::size_t s = 0; s < students.size(); ++s) {
         const key_pair& k = students[s].key;
         std::string row =
-            csv_row({names[s].name, number(k.n), number(k.e), number(k.d), number(k.p),
-                     number(k.q), number(k.phi), number(k.lambda), students[s].fingerprint});
+            csv_row({names[s].name, number(k.n), number(k.e), number(k.d), number(k.p), number(k.q),
+                     number(k.phi), number(k.lambda), students[s].fingerprint});
         if (identified) row.insert(row.size() - 2, "," + csv_field(names[s].identifier));
         csv += row;
     }

@@ -50,14 +50,13 @@ copy_report check_one(const corrige_settings& settings, const std::string& name,
         return unreadable(system_failure(input.value().shown(), checked.input_error).message);
     if (checked.copy_error != 0)
         return unreadable(system_failure(copy.value().shown(), checked.copy_error).message);
-    const diagnosis found = checked.verdict == copy_verdict::same
-                                ? diagnosis{}
-                                : diagnose(checked, settings.k.n().value(), settings.k.d(),
-                                           settings.e);
-    copy_report r =
-        report_of(name, shown, checked, checked.verdict == copy_verdict::same ? nullptr : &found,
-                  received.encoding(), program_language::c, report_subject::copy,
-                  settings.hide_expected);
+    const diagnosis found =
+        checked.verdict == copy_verdict::same
+            ? diagnosis{}
+            : diagnose(checked, settings.k.n().value(), settings.k.d(), settings.e);
+    copy_report r = report_of(
+        name, shown, checked, checked.verdict == copy_verdict::same ? nullptr : &found,
+        received.encoding(), program_language::c, report_subject::copy, settings.hide_expected);
     // A copy is the output of the exercise's file.
     r.input = "exercise";
     return r;

@@ -394,7 +394,7 @@ std::vector<copy_report> check_class(const corrige_settings& settings,
     }
     if (!missing.empty()) {
         out.write(shown_lines(settings, fill(settings.program.empty() ? tr("No copy from {0}.")
-                                                                       : tr("No program from {0}."),
+                                                                      : tr("No program from {0}."),
                                              {missing}) +
                                             "\n"));
     }

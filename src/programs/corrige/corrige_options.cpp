@@ -103,13 +103,30 @@ constexpr option results_for_option{.name = "results-for",
                                     .long_name = "results-for",
                                     .kind = value_kind::text,
                                     .metavar = translatable("PLATFORM")};
-constexpr const option* options[] = {
-    &n_option,          &d_option,          &e_option,         &settings_file_option,
-    &input_option,      &csv_option,        &jobs_option,      &run_option,
-    &with_settings_option, &strict_option,  &time_option,      &memory_option,
-    &output_option,     &class_option,      &no_sandbox_option, &seed_option,
-    &scale_option,      &grades_option,     &feedback_option,  &hide_expected_option,
-    &junit_option,      &tap_option,        &results_json_option, &results_for_option};
+constexpr const option* options[] = {&n_option,
+                                     &d_option,
+                                     &e_option,
+                                     &settings_file_option,
+                                     &input_option,
+                                     &csv_option,
+                                     &jobs_option,
+                                     &run_option,
+                                     &with_settings_option,
+                                     &strict_option,
+                                     &time_option,
+                                     &memory_option,
+                                     &output_option,
+                                     &class_option,
+                                     &no_sandbox_option,
+                                     &seed_option,
+                                     &scale_option,
+                                     &grades_option,
+                                     &feedback_option,
+                                     &hide_expected_option,
+                                     &junit_option,
+                                     &tap_option,
+                                     &results_json_option,
+                                     &results_for_option};
 
 constexpr std::string_view usage = translatable(
     R"(Usage: corrige [-n MODULUS -d EXPONENT [-e EXPONENT] | -c FILE] [-i FILE]
@@ -308,13 +325,15 @@ outcome<corrige_settings> corrige_settings_of(const values& all) {
         *into = *path;
     }
     if (settings.results_json && group) {
-        return usage_failure(tr("--results-json writes the results of one submission, as "
-                                "Gradescope and PrairieLearn grade one student at a time: leave "
-                                "out --class, or give --grades or --junit for a class"));
+        return usage_failure(
+            tr("--results-json writes the results of one submission, as "
+               "Gradescope and PrairieLearn grade one student at a time: leave "
+               "out --class, or give --grades or --junit for a class"));
     }
     if (const auto platform = all.text(results_for_option)) {
         if (!settings.results_json)
-            return usage_failure(tr("--results-for goes with --results-json, whose form it chooses"));
+            return usage_failure(
+                tr("--results-for goes with --results-json, whose form it chooses"));
         if (*platform == "gradescope") {
             settings.results_for = results_platform::gradescope;
         } else if (*platform == "prairielearn") {
@@ -335,8 +354,9 @@ outcome<corrige_settings> corrige_settings_of(const values& all) {
     }
     if (all.flag(scale_option) && !settings.grades && !settings.feedback && !settings.junit &&
         !settings.results_json) {
-        return usage_failure(tr("--scale grades each student for --grades, --feedback, --junit or "
-                                "--results-json: give one of them"));
+        return usage_failure(
+            tr("--scale grades each student for --grades, --feedback, --junit or "
+               "--results-json: give one of them"));
     }
     settings.tap = all.flag(tap_option);
     settings.hide_expected = all.flag(hide_expected_option);

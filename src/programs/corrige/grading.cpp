@@ -32,7 +32,8 @@ std::optional<points> parse_points(std::string_view text) {
     for (const char c : whole)
         p = p * 10 + (c - '0');
     p *= 100;
-    if (!decimals.empty()) p += (decimals[0] - '0') * 10 + (decimals.size() > 1 ? decimals[1] - '0' : 0);
+    if (!decimals.empty())
+        p += (decimals[0] - '0') * 10 + (decimals.size() > 1 ? decimals[1] - '0' : 0);
     return negative ? -p : p;
 }
 
@@ -76,9 +77,8 @@ const scale_settings& scale_table() {
 }
 
 failure not_usable_points(const given_value& g, std::string_view why) {
-    return failure{exit_usage,
-                   fill(tr("{0}: {1} = {2} is not usable: {3}"),
-                        {g.origin, g.what->name, std::get<std::string>(g.value), why})};
+    return failure{exit_usage, fill(tr("{0}: {1} = {2} is not usable: {3}"),
+                                    {g.origin, g.what->name, std::get<std::string>(g.value), why})};
 }
 
 }  // namespace
@@ -119,9 +119,8 @@ outcome<grading_scale> read_scale(const std::string& path) {
             }
             scale.lost.emplace_back(*m, *p);
         } else {
-            const auto input =
-                std::find_if(scale.inputs.begin(), scale.inputs.end(),
-                             [&](const auto& entry) { return entry.first == name; });
+            const auto input = std::find_if(scale.inputs.begin(), scale.inputs.end(),
+                                            [&](const auto& entry) { return entry.first == name; });
             if (*p < 0 || *p > points_max)
                 return not_usable_points(g, tr("an input's points are from 0 to 1000"));
             if (name == "exercise" && *p == 0) {
@@ -158,9 +157,8 @@ student_grade grade_of(const grading_scale& scale, const std::vector<const copy_
         }
     }
     // What corrige could not check gets no grade of its making.
-    if (std::any_of(runs.begin(), runs.end(), [](const copy_report* r) {
-            return r->is == copy_report::verdict::unreadable;
-        }))
+    if (std::any_of(runs.begin(), runs.end(),
+                    [](const copy_report* r) { return r->is == copy_report::verdict::unreadable; }))
         return graded;
     const auto price = [&](mistake m) -> std::optional<points> {
         for (const auto& [priced, p] : scale.lost)
@@ -179,10 +177,9 @@ student_grade grade_of(const grading_scale& scale, const std::vector<const copy_
     for (const copy_report* r : runs) {
         const points p = worth(*r);
         possible += p;
-        const bool all_priced =
-            !r->mistakes.empty() && r->copied_from.empty() &&
-            std::all_of(r->mistakes.begin(), r->mistakes.end(),
-                        [&](mistake m) { return price(m).has_value(); });
+        const bool all_priced = !r->mistakes.empty() && r->copied_from.empty() &&
+                                std::all_of(r->mistakes.begin(), r->mistakes.end(),
+                                            [&](mistake m) { return price(m).has_value(); });
         const bool earns = r->is == copy_report::verdict::correct || all_priced;
         if (earns) earned += p;
         earned_of_run.push_back(earns ? p : 0);
@@ -198,11 +195,14 @@ student_grade grade_of(const grading_scale& scale, const std::vector<const copy_
     // out_of * earned / possible, less what was lost, to the nearest
     // multiple of the rounding, halves up, between 0 and out_of.
     const std::int64_t top = scale.out_of * possible;
-    const std::int64_t exact = std::clamp(scale.out_of * earned + lost * possible, std::int64_t{0}, top);
+    const std::int64_t exact =
+        std::clamp(scale.out_of * earned + lost * possible, std::int64_t{0}, top);
     const std::int64_t step = possible * scale.rounding;
     graded.grade = std::min(scale.out_of, (2 * exact + step) / (2 * step) * scale.rounding);
     for (std::size_t i = 0; i < runs.size(); ++i) {
-        const auto scaled = [&](points p) { return (2 * scale.out_of * p + possible) / (2 * possible); };
+        const auto scaled = [&](points p) {
+            return (2 * scale.out_of * p + possible) / (2 * possible);
+        };
         graded.runs.emplace_back(scaled(earned_of_run[i]), scaled(worth(*runs[i])));
     }
     return graded;

@@ -26,7 +26,7 @@ struct grading_scale {
     // The points of each input, by its stable name: the exercise's file,
     // then corrige's own inputs. A copy is the exercise's file alone.
     std::vector<std::pair<std::string, points>> inputs = {
-        {"exercise", 1000},  {"every-byte", 400}, {"text-mode", 200},
+        {"exercise", 1000},         {"every-byte", 400}, {"text-mode", 200},
         {"incomplete-record", 200}, {"empty-file", 200}, {"strict", 200}};
     // What a student loses for a mistake, once, when the teacher prices it:
     // an input wrong for priced mistakes alone then earns its points.
@@ -42,7 +42,7 @@ outcome<grading_scale> read_scale(const std::string& path);
 // A student's grade, and what each of their runs earned out of what it
 // could, both scaled to the scale's out_of.
 struct student_grade {
-    std::optional<points> grade;  // none when nothing could be checked
+    std::optional<points> grade;                  // none when nothing could be checked
     std::vector<std::pair<points, points>> runs;  // earned, and the most
 };
 

@@ -121,8 +121,8 @@ std::vector<graded_student> students_of(const corrige_settings& settings,
         std::vector<const copy_report*> runs;
         for (const copy_report& r : reports)
             runs.push_back(&r);
-        add(base(settings.program.size() > 1 && language_of(settings.program) ==
-                                                        program_language::python
+        add(base(settings.program.size() > 1 &&
+                         language_of(settings.program) == program_language::python
                      ? settings.program[1]
                      : settings.program.front()),
             "", std::move(runs));
@@ -221,13 +221,12 @@ result correct(const corrige_settings& settings) {
     }
     // A class's programs are counted by student, each over all their runs.
     out.write(shown_lines(
-        settings,
-        (students ? students_summary(students->second, students->first - students->second,
-                                     students->first)
-                  : summary(right, reports.size() - right, reports.size(),
-                            settings.program.empty() ? report_subject::copy
-                                                     : report_subject::program)) +
-            "\n"));
+        settings, (students ? students_summary(students->second, students->first - students->second,
+                                               students->first)
+                            : summary(right, reports.size() - right, reports.size(),
+                                      settings.program.empty() ? report_subject::copy
+                                                               : report_subject::program)) +
+                      "\n"));
     if (settings.tap) out.write(tap_plan(reports.size() + missing.size()));
     const result shown = finish_output(out);
     // The notes are kept even when standard output is lost.

@@ -308,8 +308,8 @@ copy_report report_of(std::string name, std::string shown, const copy_check& che
         // Nothing more was expected: what came after is shown whole, its
         // line ends too, which a line of its own would hide ('').
         if (!hide_expected)
-            r.text += fill(tr("  expected: {0}"), {std::string(tr("(the end of the output)"))}) +
-                      "\n";
+            r.text +=
+                fill(tr("  expected: {0}"), {std::string(tr("(the end of the output)"))}) + "\n";
         r.text +=
             fill(tr("  received: {0}"),
                  {quoted(std::string_view(checked.after.copy).substr(checked.after.differs_at),

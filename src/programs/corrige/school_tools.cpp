@@ -109,14 +109,16 @@ std::string feedback_line(const std::vector<const copy_report*>& runs, bool prog
     if (runs.empty())
         return std::string(programs ? tr("No program was handed in.")
                                     : tr("No copy was handed in."));
-    const auto right_ones = static_cast<std::size_t>(std::count_if(runs.begin(), runs.end(), right));
+    const auto right_ones =
+        static_cast<std::size_t>(std::count_if(runs.begin(), runs.end(), right));
     if (right_ones == runs.size()) {
         if (runs.size() == 1) return std::string(tr("Correct."));
-        return fill(tr_plural("Correct on its {0} input.", "Correct on all {0} inputs.", runs.size()),
-                    {std::to_string(runs.size())});
+        return fill(
+            tr_plural("Correct on its {0} input.", "Correct on all {0} inputs.", runs.size()),
+            {std::to_string(runs.size())});
     }
-    const copy_report& wrong = **std::find_if(runs.begin(), runs.end(),
-                                              [](const copy_report* r) { return !right(r); });
+    const copy_report& wrong =
+        **std::find_if(runs.begin(), runs.end(), [](const copy_report* r) { return !right(r); });
     std::string why_wrong;
     if (!wrong.copied_from.empty()) {
         why_wrong = tr("it is the output of another student's exercise: copied work.");
@@ -204,15 +206,16 @@ std::string feedback_page(const graded_student& s, const grading_scale& scale, b
     std::string page = "<!DOCTYPE html>\n<html lang=\"";
     // TRANSLATORS: the code of the language, for the feedback pages.
     page += xml_text(tr("en"));
-    page += "\">\n<head>\n<meta charset=\"utf-8\">\n"
-            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
-            xml_text(fill(tr("{0}: corrige's feedback"), {s.name})) +
-            "</title>\n<style>\nbody { font-family: system-ui, sans-serif; line-height: 1.5; "
-            "max-width: 50rem; margin: 1rem auto; padding: 0 1rem; }\n"
-            "pre { white-space: pre-wrap; overflow-wrap: anywhere; background: #f3f3f3; "
-            "padding: 1rem; }\n.grade { font-size: 1.5rem; font-weight: bold; }\n"
-            "</style>\n</head>\n<body>\n<h1>" +
-            xml_text(s.name) + "</h1>\n";
+    page +=
+        "\">\n<head>\n<meta charset=\"utf-8\">\n"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
+        xml_text(fill(tr("{0}: corrige's feedback"), {s.name})) +
+        "</title>\n<style>\nbody { font-family: system-ui, sans-serif; line-height: 1.5; "
+        "max-width: 50rem; margin: 1rem auto; padding: 0 1rem; }\n"
+        "pre { white-space: pre-wrap; overflow-wrap: anywhere; background: #f3f3f3; "
+        "padding: 1rem; }\n.grade { font-size: 1.5rem; font-weight: bold; }\n"
+        "</style>\n</head>\n<body>\n<h1>" +
+        xml_text(s.name) + "</h1>\n";
     if (graded && s.grade.grade) {
         page += "<p class=\"grade\">" +
                 xml_text(fill(tr("Grade: {0}/{1}"), {points_text(*s.grade.grade, decimal_mark),
@@ -233,13 +236,14 @@ std::string junit_file(const std::vector<graded_student>& students, const gradin
         std::string cases;
         const auto testcase = [&](const std::string& name, const std::string& inside) {
             cases += "    <testcase classname=\"" + xml_text(s.name) + "\" name=\"" +
-                     xml_text(name) + "\"" + (inside.empty() ? "/>\n" : ">\n" + inside + "    </testcase>\n");
+                     xml_text(name) + "\"" +
+                     (inside.empty() ? "/>\n" : ">\n" + inside + "    </testcase>\n");
         };
         if (s.runs.empty()) {
             ++failed;
-            testcase(std::string(s.programs ? tr("the program") : tr("the copy")),
-                     "      <failure type=\"no-copy\" message=\"" + xml_text(s.feedback) +
-                         "\"/>\n");
+            testcase(
+                std::string(s.programs ? tr("the program") : tr("the copy")),
+                "      <failure type=\"no-copy\" message=\"" + xml_text(s.feedback) + "\"/>\n");
         }
         for (const copy_report* r : s.runs) {
             if (right(r)) {
@@ -270,8 +274,9 @@ std::string junit_file(const std::vector<graded_student>& students, const gradin
                   "\" errors=\"" + std::to_string(erred) + "\" skipped=\"0\">\n";
         if (graded && s.grade.grade) {
             suites += "    <properties>\n      <property name=\"grade\" value=\"" +
-                      json_points(*s.grade.grade) + "\"/>\n      <property name=\"out-of\" value=\"" +
-                      json_points(scale.out_of) + "\"/>\n    </properties>\n";
+                      json_points(*s.grade.grade) +
+                      "\"/>\n      <property name=\"out-of\" value=\"" + json_points(scale.out_of) +
+                      "\"/>\n    </properties>\n";
         }
         suites += cases + "  </testsuite>\n";
     }
@@ -372,8 +377,8 @@ result write_school_files(const corrige_settings& settings,
                  {std::pair{name + ".txt", feedback_text(s, settings.scale, graded)},
                   std::pair{name + ".html", feedback_page(s, settings.scale, graded)}}) {
                 if (const int error = folder.add_file(file, bytes, true); error != 0)
-                    return system_failure(
-                        shown_name(platform::path_in(*settings.feedback, file)), error);
+                    return system_failure(shown_name(platform::path_in(*settings.feedback, file)),
+                                          error);
             }
         }
         if (const int error = folder.finish(); error != 0)
