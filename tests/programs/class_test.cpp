@@ -243,6 +243,11 @@ const refusal_case refusals[] = {
     {"names_apart_by_a_soft_hyphen", "Jeanne\nJean\xC2\xADne\nLi\n", "--class 3 --names noms.txt"},
     {"names_apart_by_case_beyond_ascii", "\xC3\x89lodie\n\xC3\xA9lodie\nLi\n",
      "--class 3 --names noms.txt"},
+    // What a school's platform knows a student by is theirs alone.
+    {"an_identifier_twice", "Li;li@example.org\nMo;li@example.org\nZo\n",
+     "--class 3 --names noms.txt"},
+    {"a_semicolon_with_nothing_after_it", "Li;\nMo;mo@example.org\nZo\n",
+     "--class 3 --names noms.txt"},
     {"greek_names_apart_by_case",
      "\xCE\x9D\xCE\xAF\xCE\xBA\xCE\xB7\n\xCE\xBD\xCE\xAF\xCE\xBA\xCE\xB7\nLi\n",
      "--class 3 --names noms.txt"},
@@ -285,6 +290,33 @@ TEST(cle_class, keeps_names_that_look_like_formulas_as_text_in_every_csv_file) {
     EXPECT_NE(read_file(dir.work() / "notes.csv").find("\r\n\"'=1+1\",\"'=1+1.txt\",wrong,"),
               std::string::npos)
         << read_file(dir.work() / "notes.csv");
+}
+
+// A spreadsheet's column of names and e-mail addresses, exported: each
+// name names a folder, and its identifier goes into reponses.csv for
+// corrige --grades, which gives it beside the grade, absent students too.
+TEST(cle_class, keeps_what_the_schools_platform_knows_each_student_by) {
+    scratch_directory dir;
+    write_file(dir.work() / "texte", text);
+    write_file(dir.work() / "noms.txt",
+               "Zo\xC3\xA9 Martin ; zoe.martin@example.org\r\nLi;20231234\r\nMo\r\n");
+    ASSERT_EQ(dir.run("cle", "--names noms.txt -o classe texte").status, 0);
+    const std::vector<std::string> rows =
+        lines_of(read_file(dir.work() / "classe" / "reponses.csv"));
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_TRUE(rows[0].ends_with(",sha256,identifier")) << rows[0];
+    EXPECT_TRUE(rows[1].starts_with("Zo\xC3\xA9 Martin,")) << rows[1];
+    EXPECT_TRUE(rows[1].ends_with(",zoe.martin@example.org")) << rows[1];
+    EXPECT_TRUE(rows[2].ends_with(",20231234")) << rows[2];
+    EXPECT_TRUE(rows[3].ends_with(",")) << rows[3];
+    EXPECT_TRUE(fs::is_directory(dir.work() / "classe" / "Zo\xC3\xA9 Martin"));
+    const auto got = dir.run("corrige", "--class classe --grades notes.csv copies");
+    EXPECT_EQ(got.status, 1) << got.err;
+    EXPECT_EQ(lines_of(read_file(dir.work() / "notes.csv")),
+              (std::vector<std::string>{
+                  "Name,Identifier,Grade out of 20,Feedback",
+                  "Zo\xC3\xA9 Martin,zoe.martin@example.org,0,No copy was handed in.",
+                  "Li,20231234,0,No copy was handed in.", "Mo,,0,No copy was handed in."}));
 }
 
 // A file of names saved on Windows: its CR LF ends the lines, and is in

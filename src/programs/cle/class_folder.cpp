@@ -196,15 +196,18 @@ std::string answers_text(const std::vector<named_student>& names,
     // identifiers last, when the names gave some.
     const bool identified = std::any_of(
         names.begin(), names.end(), [](const named_student& s) { return !s.identifier.empty(); });
-    std::string csv = csv_row({"student", "n", "e", "d", "p", "q", "phi", "lambda", "sha256"});
-    if (identified) csv.insert(csv.size() - 2, ",identifier");
+    std::string csv =
+        identified
+            ? csv_row({"student", "n", "e", "d", "p", "q", "phi", "lambda", "sha256", "identifier"})
+            : csv_row({"student", "n", "e", "d", "p", "q", "phi", "lambda", "sha256"});
     for (std::size_t s = 0; s < students.size(); ++s) {
         const key_pair& k = students[s].key;
-        std::string row =
-            csv_row({names[s].name, number(k.n), number(k.e), number(k.d), number(k.p), number(k.q),
-                     number(k.phi), number(k.lambda), students[s].fingerprint});
-        if (identified) row.insert(row.size() - 2, "," + csv_field(names[s].identifier));
-        csv += row;
+        const std::string n = number(k.n), e = number(k.e), d = number(k.d), p = number(k.p),
+                          q = number(k.q), phi = number(k.phi), lambda = number(k.lambda);
+        const std::string& name = names[s].name;
+        const std::string& sha = students[s].fingerprint;
+        csv += identified ? csv_row({name, n, e, d, p, q, phi, lambda, sha, names[s].identifier})
+                          : csv_row({name, n, e, d, p, q, phi, lambda, sha});
     }
     return csv;
 }
