@@ -29,12 +29,13 @@ inline bool is_guarded(std::string_view written) {
            (written[1] == '\'' || is_formula(written.substr(1)));
 }
 
-// A field, between double quotes, its own doubled, when it holds a comma,
-// a quote or a line end, or would be computed; else as it is.
-inline std::string csv_field(std::string_view text) {
+// A field, between double quotes, its own doubled, when it holds the
+// separator (a comma, or the semicolon of a French spreadsheet), a quote
+// or a line end, or would be computed; else as it is.
+inline std::string csv_field(std::string_view text, char separator = ',') {
     const bool guarded = is_formula(text) || (!text.empty() && text[0] == '\'');
-    if (!guarded && text.find_first_of(",\"\r\n") == std::string_view::npos)
-        return std::string(text);
+    const char special[] = {separator, '"', '\r', '\n', '\0'};
+    if (!guarded && text.find_first_of(special) == std::string_view::npos) return std::string(text);
     std::string quoted = guarded ? "\"'" : "\"";
     for (const char c : text) {
         if (c == '"') quoted += '"';

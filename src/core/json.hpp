@@ -16,20 +16,8 @@ namespace etape3 {
 // program's output may hold any.
 inline std::string json_string(std::string_view text) {
     std::string out = "\"";
-    for (std::size_t i = 0; i < text.size();) {
-        const char c = text[i];
+    for (const char c : with_invalid_utf8_replaced(text)) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x80) {
-            const auto decoded = decode_utf8(text.substr(i));
-            if (!decoded) {
-                out += "\xEF\xBF\xBD";
-                ++i;
-            } else {
-                out.append(text.substr(i, decoded->size));
-                i += decoded->size;
-            }
-            continue;
-        }
         if (c == '"' || c == '\\') {
             out += '\\';
             out += c;
@@ -45,7 +33,6 @@ inline std::string json_string(std::string_view text) {
         } else {
             out += c;
         }
-        ++i;
     }
     return out + '"';
 }

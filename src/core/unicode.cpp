@@ -40,6 +40,21 @@ std::optional<code_point> decode_utf8(std::string_view text) {
     return code_point{value, size};
 }
 
+std::string with_invalid_utf8_replaced(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            out += text[i++];
+            continue;
+        }
+        const auto decoded = decode_utf8(text.substr(i));
+        out.append(decoded ? text.substr(i, decoded->size) : "\xEF\xBF\xBD");
+        i += decoded ? decoded->size : 1;
+    }
+    return out;
+}
+
 std::size_t without_cut_letter(std::string_view text) {
     // A lead byte among the last three, whose sequence runs past the end.
     for (std::size_t back = 1; back <= 3 && back <= text.size(); ++back) {

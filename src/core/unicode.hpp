@@ -24,6 +24,11 @@ std::optional<code_point> decode_utf8(std::string_view text);
 // none (a byte inside a sequence, or one that no valid sequence starts with).
 std::size_t utf8_sequence_length(unsigned char lead);
 
+// Text with each byte that starts no valid UTF-8 sequence replaced by
+// U+FFFD, as the formats that must be UTF-8 (JSON, XML) take a program's
+// output, which may hold any byte.
+std::string with_invalid_utf8_replaced(std::string_view text);
+
 // The length of text without the start of a letter that its end cuts: the
 // bytes that can be written now, the rest waiting for the letter's end.
 std::size_t without_cut_letter(std::string_view text);

@@ -5,6 +5,7 @@
 
 #include "calculmodulo.hpp"
 #include "explain.hpp"
+#include "markup.hpp"
 #include "mistake_variants.hpp"
 #include "modulus.hpp"
 #include "text.hpp"
@@ -13,29 +14,6 @@ namespace etape3 {
 
 namespace {
 
-std::string escaped(std::string_view text) {
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
 struct row {
     std::string step, bit, weight, d, nb, resultat;
 };
@@ -43,7 +21,7 @@ struct row {
 void table(std::string& out, const worksheet_words& words, const std::vector<row>& rows,
            bool filled) {
     const auto cell = [&out](std::string_view tag, std::string_view text) {
-        out.append("<").append(tag).append(">").append(escaped(text)).append("</");
+        out.append("<").append(tag).append(">").append(markup_escaped(text)).append("</");
         out.append(tag).append(">");
     };
     out += "<table>\n<tr>";
@@ -96,9 +74,10 @@ std::string worksheet(const worksheet_words& words, std::uint64_t number,
     byte_shower shower(no_words, false);
     const std::string byte = shower.show_alone(static_cast<unsigned char>(m & 0xFF));
 
-    std::string out = "<!DOCTYPE html>\n<html lang=\"" + escaped(words.language) + "\">\n<head>\n";
-    out += "<meta charset=\"" + escaped(words.charset) + "\">\n<title>" + escaped(title) +
-           "</title>\n";
+    std::string out =
+        "<!DOCTYPE html>\n<html lang=\"" + markup_escaped(words.language) + "\">\n<head>\n";
+    out += "<meta charset=\"" + markup_escaped(words.charset) + "\">\n<title>" +
+           markup_escaped(title) + "</title>\n";
     out +=
         "<style>\n"
         "@page { size: A4; margin: 15mm; }\n"
@@ -108,19 +87,19 @@ std::string worksheet(const worksheet_words& words, std::uint64_t number,
         "text-align: right; }\n"
         ".answers { break-before: page; page-break-before: always; }\n"
         "</style>\n</head>\n<body>\n";
-    out += "<h1>" + escaped(title) + "</h1>\n";
+    out += "<h1>" + markup_escaped(title) + "</h1>\n";
     const std::string key =
         fill(words.key, {std::to_string(c), std::to_string(d),
                          binary(static_cast<std::uint64_t>(d)), std::to_string(n)});
-    out += "<p>" + escaped(key) + "</p>\n";
-    out += "<p>" + escaped(words.instructions) + "</p>\n";
+    out += "<p>" + markup_escaped(key) + "</p>\n";
+    out += "<p>" + markup_escaped(words.instructions) + "</p>\n";
     table(out, words, rows, false);
     constexpr std::string_view blank = "________";
-    out += "<p>" + escaped(fill(words.plaintext, {blank, blank})) + "</p>\n";
-    out += "<section class=\"answers\">\n<h2>" + escaped(words.answers) + "</h2>\n";
-    out += "<p>" + escaped(key) + "</p>\n";
+    out += "<p>" + markup_escaped(fill(words.plaintext, {blank, blank})) + "</p>\n";
+    out += "<section class=\"answers\">\n<h2>" + markup_escaped(words.answers) + "</h2>\n";
+    out += "<p>" + markup_escaped(key) + "</p>\n";
     table(out, words, rows, true);
-    out += "<p>" + escaped(fill(words.plaintext, {std::to_string(m), byte})) + "</p>\n";
+    out += "<p>" + markup_escaped(fill(words.plaintext, {std::to_string(m), byte})) + "</p>\n";
     out += "</section>\n</body>\n</html>\n";
     return out;
 }

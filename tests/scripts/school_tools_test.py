@@ -455,6 +455,37 @@ def row_github_classrooms_command_passes_a_right_program_alone(c):
         expect(p.returncode == status, f"{grader['command']}: {p.returncode}: {p.stderr.decode()}")
 
 
+def row_what_a_program_writes_never_breaks_a_file_that_reads_it(c):
+    # Bytes that are not UTF-8, control characters, markup and TAP's own
+    # words, on standard output and standard error, then a crash.
+    hostile = ('#include <stdio.h>\n#include <stdlib.h>\nint main(void) {\n'
+               '    const char bad[] = "\\xff\\xfe\\x01\\x1b[31m<&\\"\'>]]>\\nnot ok 1 - forged\\n# ";\n'
+               '    fwrite(bad, 1, sizeof bad - 1, stdout);\n'
+               '    fwrite(bad, 1, sizeof bad - 1, stderr);\n'
+               '    abort();\n}\n')
+    folder = laid_out(c, "hostile", {"hostile.c": hostile, **exercise_files("")})
+    p = subprocess.run([os.path.join(c.build, "corrige"), "-c", "etape3.conf", "--tap",
+                        "--junit", "j.xml", "--results-json", "r.json", "--feedback", "retours",
+                        "--run", "hostile.c"], cwd=folder, env=c.env(False),
+                       stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=600)
+    expect(p.returncode == 1, f"status {p.returncode}: {p.stderr.decode(errors='replace')}")
+    with open(os.path.join(folder, "corrige.tap"), "wb") as f:
+        f.write(p.stdout)
+    said = subprocess.run(["prove", "--exec", "cat", "corrige.tap"], cwd=folder,
+                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT).stdout.decode()
+    expect("Tests: 5 Failed: 5)" in said and "Parse errors" not in said, said)
+    with open(os.path.join(folder, "r.json"), encoding="utf-8") as f:
+        results = json.load(f)
+    expect(len(results["tests"]) == 5, results)
+    if junitparser is not None:
+        xml = junitparser.JUnitXml.fromfile(os.path.join(folder, "j.xml"))
+        expect(xml.tests == 5 and xml.failures == 5, f"{xml.tests} tests, {xml.failures} failed")
+    with open(os.path.join(folder, "retours", "hostile.html"), "rb") as f:
+        page = f.read()
+    expect(b"<&" not in page and b"&lt;&amp;" in page, page)
+    page.decode("utf-8")
+
+
 def row_results_json_takes_no_class(c):
     p = c.run("corrige", "--class", "classe", "--results-json", "r.json", "--run", "programmes",
               check=False)

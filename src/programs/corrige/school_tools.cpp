@@ -6,6 +6,7 @@
 #include "csv.hpp"
 #include "files.hpp"
 #include "json.hpp"
+#include "markup.hpp"
 #include "messages.hpp"
 #include "paths.hpp"
 #include "unicode.hpp"
@@ -38,59 +39,19 @@ std::string grade_text(const student_grade& g, char decimal_mark) {
     return g.grade ? points_text(*g.grade, decimal_mark) : std::string();
 }
 
-// Text as XML holds it: its markup characters as entities, each byte that
-// is not UTF-8 and each control character that XML 1.0 forbids as U+FFFD.
+// Text as XML holds it: each byte that is not UTF-8 and each control
+// character that XML 1.0 forbids as U+FFFD, its markup characters as
+// entities.
 std::string xml_text(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte >= 0x80) {
-            const auto decoded = decode_utf8(text.substr(i));
-            const bool allowed = decoded && decoded->value != 0xFFFE && decoded->value != 0xFFFF;
-            out.append(allowed ? text.substr(i, decoded->size) : "\xEF\xBF\xBD");
-            i += allowed ? decoded->size : 1;
-            continue;
-        }
-        switch (text[i]) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&#39;";
-                break;
-            default:
-                if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r')
-                    out += "\xEF\xBF\xBD";
-                else
-                    out += text[i];
-        }
-        ++i;
+    std::string valid;
+    for (const char c : with_invalid_utf8_replaced(text)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 && c != '\t' && c != '\n' && c != '\r')
+            valid += "\xEF\xBF\xBD";
+        else
+            valid += c;
     }
-    return out;
-}
-
-// A field of the grades file: quoted when it holds the separator, a quote
-// or a line end, or would be computed, as csv_field() quotes for commas.
-std::string grades_field(std::string_view text, char separator) {
-    if (separator == ',') return csv_field(text);
-    const bool guarded = is_formula(text) || (!text.empty() && text[0] == '\'');
-    if (!guarded && text.find_first_of(";\"\r\n") == std::string_view::npos)
-        return std::string(text);
-    std::string quoted = guarded ? "\"'" : "\"";
-    for (const char c : text) {
-        if (c == '"') quoted += '"';
-        quoted += c;
-    }
-    return quoted + '"';
+    return markup_escaped(valid);
 }
 
 // The name of a run's test: its input, or for a copy the copy itself.
@@ -178,7 +139,7 @@ std::string grades_file(const std::vector<graded_student>& students, const gradi
         for (const std::string_view f : fields) {
             if (!first) file += separator;
             first = false;
-            file += grades_field(f, separator);
+            file += csv_field(f, separator);
         }
         file += "\r\n";
     };
