@@ -246,13 +246,23 @@ TEST(corrige, checks_the_one_file_of_a_copy_given_as_a_folder) {
 TEST(corrige, refuses_bad_usage_with_status_2) {
     scratch_directory dir;
     put_exercise(dir);
-    for (const char* args : {"", "--run", "--strict copy.txt", "-i - copy.txt", "- -",
-                             "--csv - copy.txt", "-j 0 copy.txt"}) {
+    write_file(dir.work() / "bareme.conf", "exercise = 0\n");
+    fs::create_directory(dir.work() / "retours");
+    for (const char* args :
+         {"", "--run", "--strict copy.txt", "-i - copy.txt", "- -", "--csv - copy.txt",
+          "-j 0 copy.txt", "--grades - copy.txt", "--junit= copy.txt",
+          "--results-for gradescope copy.txt",
+          "--results-json r.json --results-for moodle copy.txt",
+          "--scale missing.conf --grades notes.csv copy.txt",
+          "--scale bareme.conf --grades notes.csv copy.txt", "--scale bareme.conf copy.txt",
+          // A folder of feedback is new: said before anything is checked.
+          "--feedback retours copy.txt"}) {
         const auto r = dir.run("corrige", args);
         EXPECT_EQ(r.status, 2) << "corrige " << args;
         EXPECT_EQ(r.out, "") << "corrige " << args;
         EXPECT_NE(r.err, "") << "corrige " << args;
     }
+    EXPECT_FALSE(fs::exists(dir.work() / "notes.csv"));
 }
 
 #ifdef ETAPE3_STUDENTS

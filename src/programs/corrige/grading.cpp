@@ -84,10 +84,11 @@ failure not_usable_points(const given_value& g, std::string_view why) {
 }  // namespace
 
 outcome<grading_scale> read_scale(const std::string& path) {
+    // A scale that cannot be read is a bad setting: nothing is checked.
     const auto file = input_file::open(path);
-    if (!file.ok()) return file.error();
+    if (!file.ok()) return failure{exit_usage, file.error().message};
     const auto bytes = file.value().read_whole(settings_file_max + 1);
-    if (!bytes.ok()) return bytes.error();
+    if (!bytes.ok()) return failure{exit_usage, bytes.error().message};
     const auto given = settings_in_bytes(scale_table().spec, bytes.value(), path);
     if (!given.ok()) return given.error();
     grading_scale scale;
