@@ -191,7 +191,7 @@ Options:
                      student's key and Etape4.bin; a copy of another
                      student's output is told; in each ARGUMENT, {n}, {d} and
                      {input} are the student's
-      --scale FILE   grade each student from the scale (barème) in FILE, in
+      --scale FILE   grade each student from the scale in FILE, in
                      the settings format: the points of each input, out of
                      20 by default (see man corrige)
       --grades FILE  also write FILE, one row per student: name, identifier,

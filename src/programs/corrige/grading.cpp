@@ -42,7 +42,7 @@ std::optional<points> parse_points(std::string_view text) {
 struct scale_settings {
     std::vector<option> table;
     std::vector<const option*> pointers;
-    program_spec spec;
+    program_spec program;
 };
 
 bool priceable(mistake m) {
@@ -70,7 +70,7 @@ const scale_settings& scale_table() {
             if (priceable(static_cast<mistake>(i))) add(mistake_id(static_cast<mistake>(i)));
         for (const option& o : s.table)
             s.pointers.push_back(&o);
-        s.spec = {.name = "corrige", .usage = nullptr, .options = s.pointers};
+        s.program = {.name = "corrige", .usage = nullptr, .options = s.pointers};
         return s;
     }();
     return made;
@@ -89,7 +89,7 @@ outcome<grading_scale> read_scale(const std::string& path) {
     if (!file.ok()) return failure{exit_usage, file.error().message};
     const auto bytes = file.value().read_whole(settings_file_max + 1);
     if (!bytes.ok()) return failure{exit_usage, bytes.error().message};
-    const auto given = settings_in_bytes(scale_table().spec, bytes.value(), path);
+    const auto given = settings_in_bytes(scale_table().program, bytes.value(), path);
     if (!given.ok()) return given.error();
     grading_scale scale;
     std::optional<const given_value*> no_program, not_compiled, rounding;
