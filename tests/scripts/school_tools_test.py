@@ -486,6 +486,20 @@ def row_what_a_program_writes_never_breaks_a_file_that_reads_it(c):
     page.decode("utf-8")
 
 
+def row_a_copied_output_earns_nothing_and_says_so(c):
+    right = subprocess.run([os.path.join(c.build, "etape3")], stdout=subprocess.PIPE,
+                           cwd=os.path.join(c.work, "classe", "Zoé Martin"), check=True).stdout
+    c.write("copies/Zoé Martin.txt", right)
+    c.write("copies/Léo Durand.txt", right)
+    c.run("corrige", "--class", "classe", "--grades", "copies.csv", "copies/Zoé Martin.txt",
+          "copies/Léo Durand.txt")
+    rows = list(csv.reader(io.StringIO(c.read("copies.csv").decode(), newline="")))
+    found = {row[0]: row[2:] for row in rows[1:]}
+    expect(found["Zoé Martin"] == ["20", "Correct."], found)
+    expect(found["Léo Durand"][0] == "0" and found["Léo Durand"][1].startswith("Copied work"), found)
+    expect(found["Anna"] == ["0", "No copy was handed in."], found)
+
+
 def row_results_json_takes_no_class(c):
     p = c.run("corrige", "--class", "classe", "--results-json", "r.json", "--run", "programmes",
               check=False)

@@ -82,7 +82,7 @@ std::string feedback_line(const std::vector<const copy_report*>& runs, bool prog
         **std::find_if(runs.begin(), runs.end(), [](const copy_report* r) { return !right(r); });
     std::string why_wrong;
     if (!wrong.copied_from.empty()) {
-        why_wrong = tr("it is the output of another student's exercise: copied work.");
+        why_wrong = tr("Copied work: the output is that of another student's exercise.");
     } else if (wrong.is == copy_report::verdict::unreadable) {
         why_wrong = first_line(wrong.text);
     } else if (wrong.mistakes.empty()) {
