@@ -309,7 +309,8 @@ TEST(cle_class, keeps_what_the_schools_platform_knows_each_student_by) {
     EXPECT_TRUE(rows[1].ends_with(",zoe.martin@example.org")) << rows[1];
     EXPECT_TRUE(rows[2].ends_with(",20231234")) << rows[2];
     EXPECT_TRUE(rows[3].ends_with(",")) << rows[3];
-    EXPECT_TRUE(fs::is_directory(dir.work() / "classe" / "Zo\xC3\xA9 Martin"));
+    EXPECT_TRUE(
+        fs::is_directory(dir.work() / "classe" / testing_support::path_of("Zo\xC3\xA9 Martin")));
     const auto got = dir.run("corrige", "--class classe --grades notes.csv copies");
     EXPECT_EQ(got.status, 1) << got.err;
     EXPECT_EQ(lines_of(read_file(dir.work() / "notes.csv")),
