@@ -103,6 +103,17 @@ constexpr option results_for_option{.name = "results-for",
                                     .long_name = "results-for",
                                     .kind = value_kind::text,
                                     .metavar = translatable("PLATFORM")};
+// Sources compared need no key.
+constexpr option similar_option{
+    .name = "similar", .long_name = "similar", .needs_no_settings = true};
+constexpr option base_option{.name = "base",
+                             .long_name = "base",
+                             .kind = value_kind::text,
+                             .metavar = translatable("FILE")};
+constexpr option report_option{.name = "report",
+                               .long_name = "report",
+                               .kind = value_kind::text,
+                               .metavar = translatable("FILE")};
 constexpr const option* options[] = {&n_option,
                                      &d_option,
                                      &e_option,
@@ -126,7 +137,10 @@ constexpr const option* options[] = {&n_option,
                                      &junit_option,
                                      &tap_option,
                                      &results_json_option,
-                                     &results_for_option};
+                                     &results_for_option,
+                                     &similar_option,
+                                     &base_option,
+                                     &report_option};
 
 constexpr std::string_view usage = translatable(
     R"(Usage: corrige [-n MODULUS -d EXPONENT [-e EXPONENT] | -c FILE] [-i FILE]
@@ -245,6 +259,19 @@ const program_spec corrige_program{
 
 outcome<corrige_settings> corrige_settings_of(const values& all) {
     const bool run = all.flag(run_option);
+    const bool similar = all.flag(similar_option);
+    for (const option* o : {&base_option, &report_option}) {
+        if (all.flag(*o) && !similar) {
+            return usage_failure(fill(tr("--{0} goes with --similar, which compares sources"),
+                                      {std::string(o->long_name)}));
+        }
+    }
+    if (similar && run && !all.flag(class_option)) {
+        return usage_failure(tr("--similar with --run compares the programs of a class: give "
+                                "--class too, or leave out --run to compare the sources given"));
+    }
+    if (similar && all.operands().empty())
+        return usage_failure(tr("--similar needs the sources to compare, or their folder"));
     if (all.operands().empty()) {
         return usage_failure(run ? tr("--run needs the program to run: corrige --run ./decrypter")
                                  : tr("no copy to check: give the files of the students' "
@@ -271,9 +298,11 @@ outcome<corrige_settings> corrige_settings_of(const values& all) {
             }
         }
     }
-    // A class's key is each student's: this one stands for none of them.
-    const auto n = group ? std::optional<std::int64_t>(256) : all.integer(n_option);
-    const auto d = group ? std::optional<std::int64_t>(1) : all.integer(d_option);
+    // A class's key is each student's, and sources compared need none:
+    // this one stands for none of them.
+    const bool keyless = group || (similar && !run);
+    const auto n = keyless ? std::optional<std::int64_t>(256) : all.integer(n_option);
+    const auto d = keyless ? std::optional<std::int64_t>(1) : all.integer(d_option);
     corrige_settings settings{.k = *key::from(*n, *d),
                               .e = all.integer(e_option),
                               .input = "Etape4.bin",
@@ -297,7 +326,10 @@ outcome<corrige_settings> corrige_settings_of(const values& all) {
                               .results_json = std::nullopt,
                               .results_for = results_platform::gradescope,
                               .tap = false,
-                              .hide_expected = false};
+                              .hide_expected = false,
+                              .similar = false,
+                              .similar_base = std::nullopt,
+                              .similar_report = std::nullopt};
     if (const auto input = all.text(input_option)) settings.input = *input;
     if (is_standard_stream(settings.input)) {
         return usage_failure(
@@ -357,6 +389,15 @@ outcome<corrige_settings> corrige_settings_of(const values& all) {
         return usage_failure(
             tr("--scale grades each student for --grades, --feedback, --junit or "
                "--results-json: give one of them"));
+    }
+    settings.similar = similar;
+    settings.similar_base = all.text(base_option);
+    settings.similar_report = all.text(report_option);
+    if (similar && !run) {
+        for (const std::string& source : all.operands()) {
+            if (is_standard_stream(source))
+                return usage_failure(tr("--similar compares files: name each source"));
+        }
     }
     settings.tap = all.flag(tap_option);
     settings.hide_expected = all.flag(hide_expected_option);

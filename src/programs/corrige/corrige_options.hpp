@@ -61,6 +61,10 @@ struct corrige_settings {
     results_platform results_for = results_platform::gradescope;
     bool tap = false;
     bool hide_expected = false;  // no expected line in any report
+    // --similar: the sources compared with each other, less the skeleton
+    // given to all, and the pairs alike shown side by side in a page.
+    bool similar = false;
+    std::optional<std::string> similar_base, similar_report;
 };
 
 outcome<corrige_settings> corrige_settings_of(const values& all);

@@ -20,6 +20,7 @@
 #include "run.hpp"
 #include "running.hpp"
 #include "school_tools.hpp"
+#include "similar.hpp"
 #include "written_file.hpp"
 
 namespace etape3 {
@@ -88,7 +89,8 @@ std::vector<graded_student> students_of(const corrige_settings& settings,
                          .programs = programs,
                          .grade = {},
                          .feedback = {},
-                         .report = {}};
+                         .report = {},
+                         .similar_to = {}};
         s.grade = grade_of(settings.scale, s.runs);
         s.feedback = feedback_line(s.runs, programs);
         // A class's program is said as its block: its verdict over all its runs first.
@@ -172,7 +174,48 @@ outcome<std::vector<copy_report>> correct_exercise(const corrige_settings& setti
     return run_all(with_program, exercise.value(), out);
 }
 
+// The similar sources, and their files, said and written.
+struct similar_shown {
+    similarity_found found;
+    result written;
+};
+
+similar_shown write_similar(const corrige_settings& settings, similarity_found found) {
+    result written = done{};
+    if (settings.similar_report) {
+        written = write_whole_file(*settings.similar_report, platform::file_kind::replacing,
+                                   similarity_page(found));
+    }
+    return {std::move(found), std::move(written)};
+}
+
+// corrige --similar alone: the sources compared, and nothing run.
+result compare_sources_only(const corrige_settings& settings) {
+    std::vector<std::string> names;
+    if (settings.group) {
+        const auto students = read_class(*settings.group);
+        if (!students.ok()) return students.error();
+        for (const class_student& s : students.value())
+            names.push_back(s.name);
+    }
+    auto found = find_similar(settings, settings.copies, names, {});
+    if (!found.ok()) return found.error();
+    descriptor_sink sink(platform::standard_output, descriptor_sink::content::text);
+    output_buffer out(sink);
+    out.write(found.value().text);
+    const result shown = finish_output(out);
+    const result noted = settings.csv ? write_whole_file(*settings.csv, platform::file_kind::replacing,
+                                                         similarity_csv(found.value()))
+                                      : result{done{}};
+    const similar_shown written = write_similar(settings, std::move(found.value()));
+    for (const result* r : {&shown, &noted, &written.written})
+        if (!r->ok()) return *r;
+    if (written.found.flagged > 0) return failure{exit_failure, {}};
+    return done{};
+}
+
 result correct(const corrige_settings& settings) {
+    if (settings.similar && settings.program.empty()) return compare_sources_only(settings);
     // A folder of feedback is made new, and said taken before anything runs.
     if (settings.feedback && platform::file_exists(*settings.feedback)) {
         return failure{exit_usage,
@@ -202,8 +245,29 @@ result correct(const corrige_settings& settings) {
     std::size_t right = 0;
     for (const copy_report& r : reports)
         right += r.is == copy_report::verdict::correct;
-    const std::vector<graded_student> graded =
+    std::vector<graded_student> graded =
         students_of(settings, reports, settings.group ? &group : nullptr);
+    // The class's sources compared, each pair beside its students' verdicts.
+    std::optional<similar_shown> similar;
+    if (settings.similar) {
+        std::vector<std::string> names;
+        for (const class_student& s : group)
+            names.push_back(s.name);
+        auto found = find_similar(settings, {settings.program.front()}, names, reports);
+        if (!found.ok()) return found.error();
+        out.write(shown_lines(settings, found.value().text));
+        similar = write_similar(settings, std::move(found.value()));
+        for (const source_pair& p : similar->found.pairs) {
+            if (p.similarity < similar_from) break;
+            const std::string& a = similar->found.sources[p.first].student;
+            const std::string& b = similar->found.sources[p.second].student;
+            for (graded_student& g : graded) {
+                const std::string& other = g.name == a ? b : g.name == b ? a : g.name;
+                if (other == g.name || other.empty()) continue;
+                g.similar_to += (g.similar_to.empty() ? "" : ", ") + other;
+            }
+        }
+    }
     if (settings.tap) {
         // Each absent student is a test that fails.
         for (const graded_student& s : graded) {
@@ -237,6 +301,8 @@ result correct(const corrige_settings& settings) {
     if (!shown.ok()) return shown;
     if (!noted.ok()) return noted;
     if (!sent.ok()) return sent;
+    if (similar && !similar->written.ok()) return similar->written;
+    if (similar && similar->found.flagged > 0) return failure{exit_failure, {}};
     if (right < reports.size() || !missing.empty()) return failure{exit_failure, {}};
     return done{};
 }

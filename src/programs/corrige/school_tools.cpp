@@ -128,7 +128,7 @@ std::string tap_plan(std::size_t tests) {
 }
 
 std::string grades_file(const std::vector<graded_student>& students, const grading_scale& scale,
-                        bool french) {
+                        bool french, bool similar) {
     // Excel under a French locale splits a CSV file at semicolons and reads
     // its UTF-8 only after a byte-order mark; its numbers have a decimal comma.
     const char separator = french ? ';' : ',';
@@ -143,10 +143,17 @@ std::string grades_file(const std::vector<graded_student>& students, const gradi
         }
         file += "\r\n";
     };
-    row({tr("Name"), tr("Identifier"),
-         fill(tr("Grade out of {0}"), {points_text(scale.out_of, decimal_mark)}), tr("Feedback")});
-    for (const graded_student& s : students)
-        row({s.name, s.identifier, grade_text(s.grade, decimal_mark), s.feedback});
+    const std::string heading = fill(tr("Grade out of {0}"), {points_text(scale.out_of, decimal_mark)});
+    if (similar)
+        row({tr("Name"), tr("Identifier"), heading, tr("Feedback"), tr("Similar to")});
+    else
+        row({tr("Name"), tr("Identifier"), heading, tr("Feedback")});
+    for (const graded_student& s : students) {
+        if (similar)
+            row({s.name, s.identifier, grade_text(s.grade, decimal_mark), s.feedback, s.similar_to});
+        else
+            row({s.name, s.identifier, grade_text(s.grade, decimal_mark), s.feedback});
+    }
     return file;
 }
 
@@ -299,7 +306,7 @@ result write_school_files(const corrige_settings& settings,
     if (settings.grades) {
         const result written =
             write_whole_file(*settings.grades, platform::file_kind::replacing,
-                             grades_file(students, settings.scale, wants_french()));
+                             grades_file(students, settings.scale, wants_french(), settings.similar));
         if (!written.ok()) return written;
     }
     if (settings.junit) {

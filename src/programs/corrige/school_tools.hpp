@@ -24,6 +24,7 @@ struct graded_student {
     student_grade grade;
     std::string feedback;  // one line a student can act on
     std::string report;    // their part of corrige's report, as it prints it
+    std::string similar_to;  // with --similar, the students whose source is alike
 };
 
 // The sentence that sums up a student's runs for them, in one line.
@@ -40,9 +41,10 @@ std::string tap_plan(std::size_t tests);
 
 // The grades file: one row a student after a heading, in the convention
 // of a French spreadsheet (a byte-order mark, semicolons, a decimal comma)
-// when `french`, else RFC 4180 with a decimal point.
+// when `french`, else RFC 4180 with a decimal point; with `similar`, a
+// last column naming the students whose source is alike.
 std::string grades_file(const std::vector<graded_student>& students, const grading_scale& scale,
-                        bool french);
+                        bool french, bool similar = false);
 
 // The feedback of one student, as text and as a small HTML page.
 std::string feedback_text(const graded_student& s, const grading_scale& scale, bool graded);
