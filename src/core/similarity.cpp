@@ -348,20 +348,32 @@ std::vector<source_pair> compare_sources(const std::vector<std::vector<source_fi
             std::max(2.0, common_share * static_cast<double>(of_language[l]));
         return static_cast<double>(holders[l][hash].size()) <= limit;
     };
+    // A fingerprint that more sources hold says less of any two of them: a
+    // pair's own, or a source's own, weighs 1, one of three sources 1/2, of
+    // four 1/3.
+    const auto weight = [&](std::uint64_t hash, int l) {
+        const std::size_t holding = holders[l][hash].size();
+        return holding <= 2 ? 1.0 : 1.0 / static_cast<double>(holding - 1);
+    };
     // What each source keeps, and what each pair shares.
     std::vector<std::vector<std::pair<std::uint64_t, std::uint32_t>>> own(n);
+    std::vector<double> own_weight(n, 0.0);
     for (std::size_t s = 0; s < n; ++s) {
         const int l = static_cast<int>(languages[s]);
-        for (const auto& entry : sets[s])
-            if (kept(entry.first, l)) own[s].push_back(entry);
+        for (const auto& entry : sets[s]) {
+            if (!kept(entry.first, l)) continue;
+            own[s].push_back(entry);
+            own_weight[s] += weight(entry.first, l);
+        }
     }
-    std::unordered_map<std::uint64_t, std::uint32_t> shared;  // first * n + second
+    std::unordered_map<std::uint64_t, double> shared;  // first * n + second
     for (int l = 0; l < 2; ++l) {
         for (const auto& [hash, in] : holders[l]) {
             if (in.size() < 2 || !kept(hash, l)) continue;
+            const double w = weight(hash, l);
             for (std::size_t i = 0; i < in.size(); ++i)
                 for (std::size_t j = i + 1; j < in.size(); ++j)
-                    ++shared[std::uint64_t{in[i]} * n + in[j]];
+                    shared[std::uint64_t{in[i]} * n + in[j]] += w;
         }
     }
     std::vector<source_pair> pairs;
@@ -370,7 +382,7 @@ std::vector<source_pair> compare_sources(const std::vector<std::vector<source_fi
             if (languages[a] != languages[b]) continue;
             const auto found = shared.find(std::uint64_t{a} * n + b);
             const double common = found == shared.end() ? 0.0 : found->second;
-            const double total = static_cast<double>(own[a].size() + own[b].size());
+            const double total = own_weight[a] + own_weight[b];
             pairs.push_back({a, b, total > 0 ? 2 * common / total : 0.0, {}});
             if (common == 0) continue;
             // Where they match: the k-grams both keep, in the first's order,

@@ -36,7 +36,7 @@ struct source_fingerprint {
 };
 
 // The tokens' k-grams, whose smallest hash of each window of w is kept.
-inline constexpr std::size_t kgram_tokens = 10, winnow_window = 5;
+inline constexpr std::size_t kgram_tokens = 12, winnow_window = 4;
 std::vector<source_fingerprint> winnow(const std::vector<source_token>& tokens);
 
 // Lines of one source matched to lines of the other.

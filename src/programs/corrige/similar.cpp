@@ -20,7 +20,7 @@ namespace {
 constexpr std::size_t source_max = std::size_t{1} << 20;
 // A fingerprint in more than this share of a class's sources (and in
 // more than two) is the loop that everyone writes, and counts for nothing.
-constexpr double common_share = 0.25;
+constexpr double common_share = 0.4;
 
 std::optional<source_language> language_by_name(const std::string& path) {
     if (path.ends_with(".c")) return source_language::c;
