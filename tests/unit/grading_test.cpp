@@ -38,6 +38,12 @@ std::vector<copy_report> battery(const std::string& wrong = "", std::vector<mist
     return runs;
 }
 
+// The battery with --strict's input too, right.
+std::vector<copy_report> with_strict(std::vector<copy_report> runs) {
+    runs.push_back(run("strict"));
+    return runs;
+}
+
 struct grade_case {
     std::string name;
     std::vector<copy_report> runs;
@@ -90,17 +96,17 @@ etape3::grading_scale in_hundredths() {
     return s;
 }
 
-// The inputs run are worth 18 points of the default 20 without --strict:
-// their points are scaled to 20.
+// The five inputs are worth the default 20 points; with --strict's, 22,
+// scaled to 20.
 INSTANTIATE_TEST_SUITE_P(
     cases, grades,
     testing::Values(
         grade_case{"every_input_right", battery(), 2000},
-        grade_case{"the_exercise_wrong_earns_8_of_18_points", battery("exercise", {mistake::crlf}),
-                   900},
-        grade_case{"two_thirds_of_a_point_to_the_nearest_half",
-                   battery("every-byte", {mistake::crlf}), 1550},
-        grade_case{"with_two_decimals", battery("every-byte", {mistake::crlf}), 1556,
+        grade_case{"the_exercise_wrong_earns_the_other_10_points",
+                   battery("exercise", {mistake::crlf}), 1000},
+        grade_case{"scaled_to_20_and_to_the_nearest_half",
+                   with_strict(battery("every-byte", {mistake::crlf})), 1650},
+        grade_case{"with_two_decimals", with_strict(battery("every-byte", {mistake::crlf})), 1636,
                    in_hundredths()},
         grade_case{"a_priced_mistake_loses_its_points_once",
                    [] {
@@ -110,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
                    }(),
                    1900, priced(mistake::crlf, -100)},
         grade_case{"a_run_with_an_unpriced_mistake_beside_earns_nothing",
-                   battery("exercise", {mistake::crlf, mistake::square_first}), 900,
+                   battery("exercise", {mistake::crlf, mistake::square_first}), 1000,
                    priced(mistake::crlf, -100)},
         grade_case{"a_grade_is_never_below_zero",
                    {run("exercise", {mistake::crlf})},

@@ -167,7 +167,9 @@ student_grade grade_of(const grading_scale& scale, const std::vector<const copy_
         return std::nullopt;
     };
     const auto worth = [&](const copy_report& r) {
-        const std::string_view input = r.input.empty() ? "exercise" : r.input;
+        // A copy is the exercise's file; the view never of a temporary string.
+        const std::string_view input =
+            r.input.empty() ? std::string_view("exercise") : std::string_view(r.input);
         for (const auto& [name, p] : scale.inputs)
             if (name == input) return p;
         return points{0};
