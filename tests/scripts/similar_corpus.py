@@ -308,19 +308,31 @@ def py_solution(rng):
         step.append("compte += 1")
         main.append("    compte = 0")
     read = pick(rng, "loop", "walrus", "whole", "iter", "generator")
+    opened = pick(rng, f'open("Etape4.bin", "rb")', f"open('Etape4.bin', 'rb')", f'open("Etape4.bin", mode="rb")',
+                  f'open(os.path.join(".", "Etape4.bin"), "rb")' if "os" in head[0] else f'open("./Etape4.bin", "rb")')
+    short = pick(rng, "< 8", "!= 8", "< 8 or not {x}")
+    stop = pick(rng, "break", "return")
     if read == "loop":
-        main += [f'    {v["f"]} = open("Etape4.bin", "rb")', "    while True:",
-                 f"        {v['c']}_octets = {v['f']}.read(8)", f"        if len({v['c']}_octets) < 8:",
-                 "            break"] + ["        " + x for x in step] + [f"    {v['f']}.close()"]
+        forever = pick(rng, "while True:", "while 1:")
+        cond = short.replace("{x}", f"{v['c']}_octets")
+        main += [f'    {v["f"]} = {opened}', f"    {forever}",
+                 f"        {v['c']}_octets = {v['f']}.read(8)", f"        if len({v['c']}_octets) {cond}:",
+                 f"            {stop}"] + ["        " + x for x in step] + \
+                ([f"    {v['f']}.close()"] if stop == "break" else [])
     elif read == "walrus":
-        main += [f'    with open("Etape4.bin", "rb") as {v["f"]}:',
-                 f"        while len({v['c']}_octets := {v['f']}.read(8)) == 8:"] + \
+        main += [f'    with {opened} as {v["f"]}:',
+                 pick(rng, f"        while len({v['c']}_octets := {v['f']}.read(8)) == 8:",
+                      f"        while ({v['c']}_octets := {v['f']}.read(8)) and len({v['c']}_octets) == 8:")] + \
                 ["            " + x for x in step]
     elif read == "iter":
-        main += [f'    with open("Etape4.bin", "rb") as {v["f"]}:',
-                 f'        for {v["c"]}_octets in iter(lambda: {v["f"]}.read(8), b""):',
-                 f"            if len({v['c']}_octets) != 8:", "                break"] + \
+        main += [f'    with {opened} as {v["f"]}:',
+                 pick(rng, f'        for {v["c"]}_octets in iter(lambda: {v["f"]}.read(8), b""):',
+                      f'        for {v["c"]}_octets in iter(partial({v["f"]}.read, 8), b""):'),
+                 f"            if len({v['c']}_octets) {short.replace('{x}', v['c'] + '_octets')}:",
+                 f"                {stop}"] + \
                 ["            " + x for x in step]
+        if "partial" in main[-len(step) - 3]:
+            head.append("from functools import partial")
     elif read == "generator":
         gen = pick(rng, "enregistrements", "records", "lire")
         bloc = pick(rng, "bloc", "morceau", "chunk", "data")
@@ -336,8 +348,12 @@ def py_solution(rng):
         main += [f'    for {v["c"]}_octets in {gen}("Etape4.bin"):'] + ["        " + x for x in step]
     else:
         idx = pick(rng, "i", "pos", "k")
-        main += [f'    with open("Etape4.bin", "rb") as {v["f"]}:', f"        contenu = {v['f']}.read()",
-                 f"    for {idx} in range(0, len(contenu) - 7, 8):", f"        {v['c']}_octets = contenu[{idx}:{idx} + 8]"] + \
+        main += pick(rng, [f'    with {opened} as {v["f"]}:', f"        contenu = {v['f']}.read()"],
+                     [f"    contenu = {opened}.read()"])
+        main += pick(rng, [f"    for {idx} in range(0, len(contenu) - 7, 8):",
+                           f"        {v['c']}_octets = contenu[{idx}:{idx} + 8]"],
+                     [f"    for {idx} in range(len(contenu) // 8):",
+                      f"        {v['c']}_octets = contenu[8 * {idx}:8 * {idx} + 8]"]) + \
                 ["        " + x for x in step]
     if any("compte" in x for x in step):
         main.append(pick(rng, '    print(compte, "enregistrements", file=sys.stderr)', "    del compte"))

@@ -14,7 +14,7 @@
 namespace etape3 {
 
 // A pair is similar from this on.
-inline constexpr double similar_from = 0.5;
+inline constexpr double similar_from = 0.55;
 
 struct compared_source {
     std::string path;
