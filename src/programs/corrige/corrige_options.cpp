@@ -153,6 +153,10 @@ constexpr std::string_view usage = translatable(
        corrige ... [--scale FILE] [--grades FILE] [--feedback DIR]
                [--hide-expected] [--junit FILE] [--tap]
                [--results-json FILE [--results-for PLATFORM]] ...
+       corrige [--class DIR] --similar [--base FILE] [--report FILE]
+               [--csv FILE] SOURCE...
+       corrige --class DIR --similar [--base FILE] [--report FILE] ...
+               --run PROGRAMS
        corrige --help | --version
 
 Checks students' work on the exercise of etape3: the trace and the bytes
@@ -221,6 +225,17 @@ Options:
       --results-json FILE  write the results of one submission to FILE, as
                      Gradescope reads them, or PrairieLearn with
                      --results-for prairielearn
+      --similar      compare the students' sources (C and Python, files or
+                     folders) with each other, however renamed, reformatted
+                     or reordered, and list the pairs alike, most alike
+                     first, with their lines side by side; with --class
+                     --run, beside the students' verdicts; --csv then
+                     writes one row per pair: first, second, similarity,
+                     flagged
+      --base FILE    leave out of --similar what FILE, the skeleton given to
+                     the class, holds
+      --report FILE  also write FILE, an HTML page of the pairs alike, their
+                     lines side by side
   -h, --help         show this help and exit
       --version      show the version and exit
   --                 end of the options
@@ -238,8 +253,9 @@ extra-output, waits-for-input, too-slow, does-not-compile, truncated,
 unknown.
 
 Exit status:
-  0  every copy, or every run, is correct
-  1  a copy or a run is wrong, or could not be read or run
+  0  every copy, or every run, is correct, and no two sources are alike
+  1  a copy or a run is wrong, or could not be read or run, or two sources
+     are alike
   2  bad usage or settings, or no sandbox to run programs in: nothing was
      checked
 )");
