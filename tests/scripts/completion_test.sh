@@ -70,6 +70,8 @@ offers "the files for the school's tools" with "corrige --res" --results-json --
 offers "the platforms of the results" with "corrige --results-for " gradescope prairielearn
 offers "settings files first for the scale" with "corrige --scale " cle.conf eleves.conf dossier
 offers "folders for the feedback" with "corrige --feedback " dossier
+offers "the comparison of sources" with "corrige --si" --similar
+offers "files for the skeleton of the sources" with "corrige --base " cle.conf eleves.conf Etape4.bin texte dossier
 offers "files for the grades" with "corrige --grades " cle.conf eleves.conf Etape4.bin texte dossier
 offers "files for the students' key" without "cle --students " Etape4.bin k.txt
 offers "nothing for a prime" with "cle -p " 
