@@ -24,24 +24,23 @@ std::uint32_t kind_of(std::string_view text) {
 }
 
 constexpr std::string_view c_keywords[] = {
-    "auto",     "break",  "case",    "char",   "const",    "continue", "default",  "do",
-    "double",   "else",   "enum",    "extern", "float",    "for",      "goto",     "if",
-    "inline",   "int",    "long",    "register", "restrict", "return", "short",    "signed",
-    "sizeof",   "static", "struct",  "switch", "typedef",  "union",    "unsigned", "void",
-    "volatile", "while",  "_Bool",   "bool"};
+    "auto",     "break",  "case",   "char",     "const",    "continue", "default",  "do",
+    "double",   "else",   "enum",   "extern",   "float",    "for",      "goto",     "if",
+    "inline",   "int",    "long",   "register", "restrict", "return",   "short",    "signed",
+    "sizeof",   "static", "struct", "switch",   "typedef",  "union",    "unsigned", "void",
+    "volatile", "while",  "_Bool",  "bool"};
 constexpr std::string_view python_keywords[] = {
-    "False", "None",   "True",    "and",    "as",   "assert", "async", "await",
-    "break", "class",  "continue", "def",   "del",  "elif",   "else",  "except",
-    "finally", "for",  "from",    "global", "if",   "import", "in",    "is",
-    "lambda", "nonlocal", "not",  "or",     "pass", "raise",  "return", "try",
-    "while", "with",   "yield"};
+    "False", "None",     "True",  "and",    "as",   "assert", "async",  "await",    "break",
+    "class", "continue", "def",   "del",    "elif", "else",   "except", "finally",  "for",
+    "from",  "global",   "if",    "import", "in",   "is",     "lambda", "nonlocal", "not",
+    "or",    "pass",     "raise", "return", "try",  "while",  "with",   "yield"};
 // Longest first, so that the longest operator is taken.
-constexpr std::string_view c_operators[] = {
-    ">>=", "<<=", "...", "->", "++", "--", "<<", ">>", "<=", ">=", "==", "!=",
-    "&&",  "||",  "+=",  "-=", "*=", "/=", "%=", "&=", "|=", "^="};
-constexpr std::string_view python_operators[] = {
-    "**=", "//=", ">>=", "<<=", "->", ":=", "**", "//", "==", "!=", "<=", ">=",
-    "<<",  ">>",  "+=",  "-=",  "*=", "/=", "%=", "&=", "|=", "^=", "@="};
+constexpr std::string_view c_operators[] = {">>=", "<<=", "...", "->", "++", "--", "<<", ">>",
+                                            "<=",  ">=",  "==",  "!=", "&&", "||", "+=", "-=",
+                                            "*=",  "/=",  "%=",  "&=", "|=", "^="};
+constexpr std::string_view python_operators[] = {"**=", "//=", ">>=", "<<=", "->", ":=", "**", "//",
+                                                 "==",  "!=",  "<=",  ">=",  "<<", ">>", "+=", "-=",
+                                                 "*=",  "/=",  "%=",  "&=",  "|=", "^=", "@="};
 
 bool is_name_start(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' ||
@@ -98,7 +97,8 @@ class lexer {
                 skip_to_line_end();
             } else if (is_name_start(c)) {
                 name();
-            } else if (is_digit(c) || (c == '.' && at_ + 1 < text_.size() && is_digit(text_[at_ + 1]))) {
+            } else if (is_digit(c) ||
+                       (c == '.' && at_ + 1 < text_.size() && is_digit(text_[at_ + 1]))) {
                 number();
             } else if (c == '"' || c == '\'') {
                 string_literal(at_);
@@ -208,10 +208,9 @@ class lexer {
     }
 
     void number() {
-        while (at_ < text_.size() &&
-               (is_name_part(text_[at_]) || text_[at_] == '.' ||
-                ((text_[at_] == '+' || text_[at_] == '-') &&
-                 (text_[at_ - 1] == 'e' || text_[at_ - 1] == 'E'))))
+        while (at_ < text_.size() && (is_name_part(text_[at_]) || text_[at_] == '.' ||
+                                      ((text_[at_] == '+' || text_[at_] == '-') &&
+                                       (text_[at_ - 1] == 'e' || text_[at_ - 1] == 'E'))))
             ++at_;
         push(number_kind);
     }
@@ -219,8 +218,8 @@ class lexer {
     void string_literal(std::size_t start) {
         const std::uint32_t first_line = line_;
         const char quote = text_[start];
-        const bool triple = language_ == source_language::python &&
-                            text_.substr(start, 3) == std::string(3, quote);
+        const bool triple =
+            language_ == source_language::python && text_.substr(start, 3) == std::string(3, quote);
         at_ = start + (triple ? 3 : 1);
         for (;;) {
             if (at_ >= text_.size()) {
@@ -314,11 +313,11 @@ std::vector<source_fingerprint> winnow(const std::vector<source_token>& tokens) 
     return kept;
 }
 
-std::vector<source_pair> compare_sources(const std::vector<std::vector<source_fingerprint>>& sources,
-                                         const std::vector<std::vector<source_token>>& tokens,
-                                         const std::vector<source_language>& languages,
-                                         const std::vector<std::uint64_t>& base,
-                                         double common_share) {
+std::vector<source_pair> compare_sources(
+    const std::vector<std::vector<source_fingerprint>>& sources,
+    const std::vector<std::vector<source_token>>& tokens,
+    const std::vector<source_language>& languages, const std::vector<std::uint64_t>& base,
+    double common_share) {
     const std::size_t n = sources.size();
     // Each source's distinct hashes, sorted, with where each first is.
     std::vector<std::vector<std::pair<std::uint64_t, std::uint32_t>>> sets(n);
@@ -344,8 +343,7 @@ std::vector<source_pair> compare_sources(const std::vector<std::vector<source_fi
     }
     const auto kept = [&](std::uint64_t hash, int l) {
         if (std::binary_search(skeleton.begin(), skeleton.end(), hash)) return false;
-        const double limit =
-            std::max(2.0, common_share * static_cast<double>(of_language[l]));
+        const double limit = std::max(2.0, common_share * static_cast<double>(of_language[l]));
         return static_cast<double>(holders[l][hash].size()) <= limit;
     };
     // A fingerprint that more sources hold says less of any two of them: a
@@ -389,15 +387,20 @@ std::vector<source_pair> compare_sources(const std::vector<std::vector<source_fi
             // runs of them that go on in the second too.
             std::vector<std::pair<std::uint32_t, std::uint32_t>> at;
             for (const auto& [hash, pos] : own[a]) {
-                const auto other = std::lower_bound(
-                    own[b].begin(), own[b].end(), hash,
-                    [](const auto& e, std::uint64_t h) { return e.first < h; });
-                if (other != own[b].end() && other->first == hash) at.emplace_back(pos, other->second);
+                const auto other =
+                    std::lower_bound(own[b].begin(), own[b].end(), hash,
+                                     [](const auto& e, std::uint64_t h) { return e.first < h; });
+                if (other != own[b].end() && other->first == hash)
+                    at.emplace_back(pos, other->second);
             }
             std::sort(at.begin(), at.end());
-            const auto line = [&](std::size_t s, std::uint32_t token) { return tokens[s][token].line; };
+            const auto line = [&](std::size_t s, std::uint32_t token) {
+                return tokens[s][token].line;
+            };
             const auto end_line = [&](std::size_t s, std::uint32_t token) {
-                return tokens[s][std::min<std::size_t>(token + kgram_tokens - 1, tokens[s].size() - 1)].line;
+                return tokens[s]
+                             [std::min<std::size_t>(token + kgram_tokens - 1, tokens[s].size() - 1)]
+                                 .line;
             };
             for (std::size_t i = 0; i < at.size();) {
                 std::size_t j = i;

@@ -54,10 +54,10 @@ struct source_pair {
 // fingerprints less `base`'s and less those found in more than `common_share`
 // of the sources of their language (and in more than two); most similar
 // first.
-std::vector<source_pair> compare_sources(const std::vector<std::vector<source_fingerprint>>& sources,
-                                         const std::vector<std::vector<source_token>>& tokens,
-                                         const std::vector<source_language>& languages,
-                                         const std::vector<std::uint64_t>& base,
-                                         double common_share);
+std::vector<source_pair> compare_sources(
+    const std::vector<std::vector<source_fingerprint>>& sources,
+    const std::vector<std::vector<source_token>>& tokens,
+    const std::vector<source_language>& languages, const std::vector<std::uint64_t>& base,
+    double common_share);
 
 }  // namespace etape3

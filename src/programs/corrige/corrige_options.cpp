@@ -106,10 +106,8 @@ constexpr option results_for_option{.name = "results-for",
 // Sources compared need no key.
 constexpr option similar_option{
     .name = "similar", .long_name = "similar", .needs_no_settings = true};
-constexpr option base_option{.name = "base",
-                             .long_name = "base",
-                             .kind = value_kind::text,
-                             .metavar = translatable("FILE")};
+constexpr option base_option{
+    .name = "base", .long_name = "base", .kind = value_kind::text, .metavar = translatable("FILE")};
 constexpr option report_option{.name = "report",
                                .long_name = "report",
                                .kind = value_kind::text,
@@ -283,8 +281,9 @@ outcome<corrige_settings> corrige_settings_of(const values& all) {
         }
     }
     if (similar && run && !all.flag(class_option)) {
-        return usage_failure(tr("--similar with --run compares the programs of a class: give "
-                                "--class too, or leave out --run to compare the sources given"));
+        return usage_failure(
+            tr("--similar with --run compares the programs of a class: give "
+               "--class too, or leave out --run to compare the sources given"));
     }
     if (similar && all.operands().empty())
         return usage_failure(tr("--similar needs the sources to compare, or their folder"));

@@ -204,9 +204,10 @@ result compare_sources_only(const corrige_settings& settings) {
     output_buffer out(sink);
     out.write(found.value().text);
     const result shown = finish_output(out);
-    const result noted = settings.csv ? write_whole_file(*settings.csv, platform::file_kind::replacing,
-                                                         similarity_csv(found.value()))
-                                      : result{done{}};
+    const result noted = settings.csv
+                             ? write_whole_file(*settings.csv, platform::file_kind::replacing,
+                                                similarity_csv(found.value()))
+                             : result{done{}};
     const similar_shown written = write_similar(settings, std::move(found.value()));
     for (const result* r : {&shown, &noted, &written.written})
         if (!r->ok()) return *r;

@@ -143,14 +143,16 @@ std::string grades_file(const std::vector<graded_student>& students, const gradi
         }
         file += "\r\n";
     };
-    const std::string heading = fill(tr("Grade out of {0}"), {points_text(scale.out_of, decimal_mark)});
+    const std::string heading =
+        fill(tr("Grade out of {0}"), {points_text(scale.out_of, decimal_mark)});
     if (similar)
         row({tr("Name"), tr("Identifier"), heading, tr("Feedback"), tr("Similar to")});
     else
         row({tr("Name"), tr("Identifier"), heading, tr("Feedback")});
     for (const graded_student& s : students) {
         if (similar)
-            row({s.name, s.identifier, grade_text(s.grade, decimal_mark), s.feedback, s.similar_to});
+            row({s.name, s.identifier, grade_text(s.grade, decimal_mark), s.feedback,
+                 s.similar_to});
         else
             row({s.name, s.identifier, grade_text(s.grade, decimal_mark), s.feedback});
     }
@@ -304,9 +306,9 @@ result write_school_files(const corrige_settings& settings,
                           const std::vector<graded_student>& students) {
     const bool graded = settings.scaled || settings.grades.has_value();
     if (settings.grades) {
-        const result written =
-            write_whole_file(*settings.grades, platform::file_kind::replacing,
-                             grades_file(students, settings.scale, wants_french(), settings.similar));
+        const result written = write_whole_file(
+            *settings.grades, platform::file_kind::replacing,
+            grades_file(students, settings.scale, wants_french(), settings.similar));
         if (!written.ok()) return written;
     }
     if (settings.junit) {

@@ -22,8 +22,8 @@ struct graded_student {
     std::vector<const copy_report*> runs;
     bool programs = false;  // runs of a program, not copies
     student_grade grade;
-    std::string feedback;  // one line a student can act on
-    std::string report;    // their part of corrige's report, as it prints it
+    std::string feedback;    // one line a student can act on
+    std::string report;      // their part of corrige's report, as it prints it
     std::string similar_to;  // with --similar, the students whose source is alike
 };
 

@@ -137,8 +137,11 @@ outcome<similarity_found> find_similar(const corrige_settings& settings,
             notes += r.why_not + "\n";
             continue;
         }
-        compared_source s{.path = path, .shown = shown_name(path), .student = {},
-                          .language = *language, .lines = lines_of(r.text)};
+        compared_source s{.path = path,
+                          .shown = shown_name(path),
+                          .student = {},
+                          .language = *language,
+                          .lines = lines_of(r.text)};
         if (!students.empty()) {
             const std::string wanted = canonical_decomposition(stem_of(path));
             for (const std::string& name : students)
@@ -154,8 +157,8 @@ outcome<similarity_found> find_similar(const corrige_settings& settings,
     std::vector<std::uint64_t> base;
     if (settings.similar_base) {
         const auto language = language_by_name(*settings.similar_base);
-        const read_source r = read_one(*settings.similar_base,
-                                       language.value_or(source_language::c));
+        const read_source r =
+            read_one(*settings.similar_base, language.value_or(source_language::c));
         if (!language || !r.lexed) {
             return failure{exit_usage,
                            language ? r.why_not
@@ -196,11 +199,11 @@ outcome<similarity_found> find_similar(const corrige_settings& settings,
                     "\n";
             // Side by side, the lines of each, at most three.
             for (std::uint32_t i = 0; i < 3 && m.first_from + i <= m.first_to; ++i) {
-                text += "    " + column(a.lines, m.first_from + i, width) + " | " +
-                        (m.second_from + i <= m.second_to
-                             ? column(b.lines, m.second_from + i, width)
-                             : std::string()) +
-                        "\n";
+                text +=
+                    "    " + column(a.lines, m.first_from + i, width) + " | " +
+                    (m.second_from + i <= m.second_to ? column(b.lines, m.second_from + i, width)
+                                                      : std::string()) +
+                    "\n";
             }
         }
     }
@@ -229,15 +232,15 @@ std::string similarity_csv(const similarity_found& found) {
 
 std::string similarity_page(const similarity_found& found) {
     // TRANSLATORS: the code of the language, for the pages corrige writes.
-    std::string page = "<!DOCTYPE html>\n<html lang=\"" + markup_escaped(tr("en")) +
-                       "\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
-                       markup_escaped(tr("Similar sources")) +
-                       "</title>\n<style>\nbody { font-family: system-ui, sans-serif; margin: 1rem; "
-                       "}\ntable { border-collapse: collapse; width: 100%; table-layout: fixed; }\n"
-                       "td { vertical-align: top; border: 1px solid #999; padding: 0.25rem; }\n"
-                       "pre { margin: 0; white-space: pre-wrap; overflow-wrap: anywhere; }\n"
-                       "</style>\n</head>\n<body>\n<h1>" +
-                       markup_escaped(tr("Similar sources")) + "</h1>\n";
+    std::string page =
+        "<!DOCTYPE html>\n<html lang=\"" + markup_escaped(tr("en")) +
+        "\">\n<head>\n<meta charset=\"utf-8\">\n<title>" + markup_escaped(tr("Similar sources")) +
+        "</title>\n<style>\nbody { font-family: system-ui, sans-serif; margin: 1rem; "
+        "}\ntable { border-collapse: collapse; width: 100%; table-layout: fixed; }\n"
+        "td { vertical-align: top; border: 1px solid #999; padding: 0.25rem; }\n"
+        "pre { margin: 0; white-space: pre-wrap; overflow-wrap: anywhere; }\n"
+        "</style>\n</head>\n<body>\n<h1>" +
+        markup_escaped(tr("Similar sources")) + "</h1>\n";
     const auto lines = [](const compared_source& s, std::uint32_t from, std::uint32_t to) {
         std::string out;
         for (std::uint32_t l = from; l <= to && l >= 1 && l <= s.lines.size(); ++l)
