@@ -227,9 +227,9 @@ Options:
                      folders) with each other, however renamed, reformatted
                      or reordered, and list the pairs alike, most alike
                      first, with their lines side by side; with --class
-                     --run, beside the students' verdicts; --csv then
-                     writes one row per pair: first, second, similarity,
-                     flagged
+                     --run, beside the students' verdicts; without --run,
+                     --csv writes one row per pair: first, second,
+                     similarity, flagged
       --base FILE    leave out of --similar what FILE, the skeleton given to
                      the class, holds
       --report FILE  also write FILE, an HTML page of the pairs alike, their
