@@ -183,7 +183,7 @@ outcome<similarity_found> find_similar(const corrige_settings& settings,
         ++found.flagged;
         const compared_source& a = found.sources[p.first];
         const compared_source& b = found.sources[p.second];
-        text += fill(tr("{0} and {1}: similar, {2}% of their fingerprints alike"),
+        text += fill(tr("{0} and {1}: alike at {2}%"),
                      {a.shown, b.shown, percent(p.similarity)}) +
                 "\n";
         for (const compared_source* s : {&a, &b}) {
@@ -252,7 +252,7 @@ std::string similarity_page(const similarity_found& found) {
         const compared_source& a = found.sources[p.first];
         const compared_source& b = found.sources[p.second];
         page += "<h2>" +
-                markup_escaped(fill(tr("{0} and {1}: similar, {2}% of their fingerprints alike"),
+                markup_escaped(fill(tr("{0} and {1}: alike at {2}%"),
                                     {a.shown, b.shown, percent(p.similarity)})) +
                 "</h2>\n<table>\n<tr><th>" + markup_escaped(a.shown) + "</th><th>" +
                 markup_escaped(b.shown) + "</th></tr>\n";
