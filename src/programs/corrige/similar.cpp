@@ -183,8 +183,7 @@ outcome<similarity_found> find_similar(const corrige_settings& settings,
         ++found.flagged;
         const compared_source& a = found.sources[p.first];
         const compared_source& b = found.sources[p.second];
-        text += fill(tr("{0} and {1}: alike at {2}%"),
-                     {a.shown, b.shown, percent(p.similarity)}) +
+        text += fill(tr("{0} and {1}: alike at {2}%"), {a.shown, b.shown, percent(p.similarity)}) +
                 "\n";
         for (const compared_source* s : {&a, &b}) {
             if (s->student.empty()) continue;
