@@ -184,7 +184,8 @@ class Browser:
             try:
                 if condition():
                     return
-            except WebDriverException:
+            # Not yet: the page may still be loading, in either driver.
+            except (WebDriverException, bidi.BidiError, bidi.NoSuchElement):
                 pass
             time.sleep(0.05)
         raise AssertionError(f"{what} did not happen within {WAIT} s")
