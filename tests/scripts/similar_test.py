@@ -190,8 +190,8 @@ def row_a_class_names_both_students_beside_their_verdicts(w):
                   "--report", "page.html", "--run", "programmes", cwd=work)
     said = p.stdout.decode()
     expect(p.returncode == 1, f"status {p.returncode}: {p.stderr.decode()}")
-    expect(re.search(r"L\u00e9o \(programmes/L\u00e9o\.c\) and Zo\u00e9 \(programmes/Zo\u00e9\.c\): similar", said)
-           or re.search(r"Zo\u00e9 \(programmes/Zo\u00e9\.c\) and L\u00e9o \(programmes/L\u00e9o\.c\): similar", said),
+    expect(re.search(r"L\u00e9o \(programmes/L\u00e9o\.c\) and Zo\u00e9 \(programmes/Zo\u00e9\.c\): alike at", said)
+           or re.search(r"Zo\u00e9 \(programmes/Zo\u00e9\.c\) and L\u00e9o \(programmes/L\u00e9o\.c\): alike at", said),
            said)
     expect("  Zo\u00e9: correct, 5 of 5 inputs\n" in said and "  L\u00e9o: correct, 5 of 5 inputs\n" in said, said)
     with open(os.path.join(work, "notes.csv"), newline="") as f:
