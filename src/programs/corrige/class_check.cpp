@@ -240,13 +240,8 @@ program_block run_program_of(const corrige_settings& settings,
     if (source) {
         built_program built = build_program(mine, path, shown_name(s->name));
         if (!built.bytes) {
-            program_block b = alone(unreadable(path, shown_name(path), built.message));
+            program_block b = alone(not_built(path, built));
             b.reports.back().student = s->name;
-            b.reports.back().reason = built.reason;
-            if (!built.reason.empty()) {
-                b.reports.back().is = copy_report::verdict::wrong;
-                b.reports.back().mistakes = {mistake::does_not_compile};
-            }
             return b;
         }
         mine.built_program = std::move(built.bytes);

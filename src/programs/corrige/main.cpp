@@ -162,10 +162,7 @@ outcome<std::vector<copy_report>> correct_exercise(const corrige_settings& setti
     built_program built = build_program(settings, program, shown_name(program));
     if (!built.bytes && built.reason.empty()) return failure{exit_usage, built.message};
     if (!built.bytes) {
-        copy_report r = unreadable(program, shown_name(program), built.message);
-        r.is = copy_report::verdict::wrong;
-        r.mistakes = {mistake::does_not_compile};
-        r.reason = built.reason;
+        copy_report r = not_built(program, built);
         out.write(shown_report(settings, r));
         return std::vector<copy_report>{std::move(r)};
     }
@@ -258,8 +255,8 @@ result correct(const corrige_settings& settings) {
         if (!found.ok()) return found.error();
         out.write(shown_lines(settings, found.value().text));
         similar = write_similar(settings, std::move(found.value()));
-        for (const source_pair& p : similar->found.pairs) {
-            if (p.similarity < similar_from) break;
+        for (std::size_t i = 0; i < similar->found.flagged; ++i) {
+            const source_pair& p = similar->found.pairs[i];
             const std::string& a = similar->found.sources[p.first].student;
             const std::string& b = similar->found.sources[p.second].student;
             for (graded_student& g : graded) {

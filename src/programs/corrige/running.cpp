@@ -601,6 +601,16 @@ built_program build_program(const corrige_settings& settings, const std::string&
     return b;
 }
 
+copy_report not_built(const std::string& path, const built_program& built) {
+    copy_report r = unreadable(path, shown_name(path), built.message);
+    r.reason = built.reason;
+    if (!built.reason.empty()) {
+        r.is = copy_report::verdict::wrong;
+        r.mistakes = {mistake::does_not_compile};
+    }
+    return r;
+}
+
 battery_runs run_battery(const corrige_settings& settings, const std::string& exercise,
                          const std::function<void(const copy_report&)>& each) {
     run_setup setup{.command = command_of(settings.program),

@@ -47,6 +47,10 @@ struct built_program {
 built_program build_program(const corrige_settings& settings, const std::string& source,
                             const std::string& shown);
 
+// The report of a source that was not built, named as `path`: wrong for
+// does-not-compile when the compiler refused it, else unreadable.
+copy_report not_built(const std::string& path, const built_program& built);
+
 // The same, each report and then the note written to out as they come.
 std::vector<copy_report> run_all(const corrige_settings& settings, const std::string& exercise,
                                  output_buffer& out);

@@ -178,9 +178,11 @@ outcome<similarity_found> find_similar(const corrige_settings& settings,
     };
     std::string text = notes;
     constexpr std::size_t width = 38;
-    for (const source_pair& p : found.pairs) {
-        if (p.similarity < similar_from) break;
-        ++found.flagged;
+    found.flagged = static_cast<std::size_t>(
+        std::count_if(found.pairs.begin(), found.pairs.end(),
+                      [](const source_pair& p) { return p.similarity >= similar_from; }));
+    for (std::size_t i = 0; i < found.flagged; ++i) {
+        const source_pair& p = found.pairs[i];
         const compared_source& a = found.sources[p.first];
         const compared_source& b = found.sources[p.second];
         text += fill(tr("{0} and {1}: alike at {2}%"), {a.shown, b.shown, percent(p.similarity)}) +
@@ -197,10 +199,10 @@ outcome<similarity_found> find_similar(const corrige_settings& settings,
                           std::to_string(m.second_to), shown_name(b.path)}) +
                     "\n";
             // Side by side, the lines of each, at most three.
-            for (std::uint32_t i = 0; i < 3 && m.first_from + i <= m.first_to; ++i) {
+            for (std::uint32_t l = 0; l < 3 && m.first_from + l <= m.first_to; ++l) {
                 text +=
-                    "    " + column(a.lines, m.first_from + i, width) + " | " +
-                    (m.second_from + i <= m.second_to ? column(b.lines, m.second_from + i, width)
+                    "    " + column(a.lines, m.first_from + l, width) + " | " +
+                    (m.second_from + l <= m.second_to ? column(b.lines, m.second_from + l, width)
                                                       : std::string()) +
                     "\n";
             }
@@ -216,15 +218,16 @@ outcome<similarity_found> find_similar(const corrige_settings& settings,
 
 std::string similarity_csv(const similarity_found& found) {
     std::string csv = "first,second,similarity,flagged\r\n";
-    for (const source_pair& p : found.pairs) {
+    for (std::size_t i = 0; i < found.pairs.size(); ++i) {
+        const source_pair& p = found.pairs[i];
         const auto name = [&](std::size_t s) {
             const compared_source& c = found.sources[s];
             return c.student.empty() ? c.path : c.student;
         };
         char similarity[16];
         std::snprintf(similarity, sizeof similarity, "%.2f", p.similarity);
-        csv += csv_row({name(p.first), name(p.second), similarity,
-                        p.similarity >= similar_from ? "yes" : "no"});
+        csv +=
+            csv_row({name(p.first), name(p.second), similarity, i < found.flagged ? "yes" : "no"});
     }
     return csv;
 }
@@ -246,8 +249,8 @@ std::string similarity_page(const similarity_found& found) {
             out += std::to_string(l) + "  " + s.lines[l - 1] + "\n";
         return markup_escaped(with_invalid_utf8_replaced(out));
     };
-    for (const source_pair& p : found.pairs) {
-        if (p.similarity < similar_from) break;
+    for (std::size_t i = 0; i < found.flagged; ++i) {
+        const source_pair& p = found.pairs[i];
         const compared_source& a = found.sources[p.first];
         const compared_source& b = found.sources[p.second];
         page += "<h2>" +

@@ -28,7 +28,7 @@ struct similarity_found {
     std::vector<compared_source> sources;
     std::vector<source_pair> pairs;  // most similar first
     std::string text;                // the report's lines
-    std::size_t flagged = 0;
+    std::size_t flagged = 0;         // the first pairs, similar from similar_from on
 };
 
 // The sources that the paths give (files, or the sources in a folder),
