@@ -141,6 +141,9 @@ whole_file::started whole_file::start(const std::string& path, file_kind kind) {
 #endif
     if (file.fd_ < 0) {
         remove_on_signals();
+        // A signal that comes as the name is made waits until it is recorded,
+        // so that the handler finds the name to take away.
+        const signals_held hold;
         int error = EEXIST;
         for (int attempt = 0; error == EEXIST && attempt < 100; ++attempt) {
             std::string name = split_path(found.path).first + random_name();

@@ -10,6 +10,8 @@
 //   no-tmpfile   the file system makes no file without a name (O_TMPFILE:
 //                EOPNOTSUPP), as on NFS
 //   term-at-link SIGTERM comes while the first link is made
+//   term-at-create SIGTERM comes while the first file is made under a new
+//                name (O_CREAT | O_EXCL), as the call returns
 //   kill-at-fsync SIGKILL, which nothing can catch, comes at the first fsync
 //   neighbour-at-link  at the second link, another process has put a file
 //                of its own under the name that the first link gave, and
@@ -240,6 +242,15 @@ int open(const char* path, int flags, ...) {
     if ((flags & O_TMPFILE) == O_TMPFILE && fault_is("no-tmpfile")) {
         errno = EOPNOTSUPP;
         return -1;
+    }
+    if ((flags & (O_CREAT | O_EXCL)) == (O_CREAT | O_EXCL) && fault_is("term-at-create")) {
+        const int fd = real(path, flags, mode);
+        static bool raised = false;
+        if (fd >= 0 && !raised) {
+            raised = true;
+            raise(SIGTERM);
+        }
+        return fd;
     }
     FAULTY(f_open, -1, real(path, flags, mode));
 }

@@ -36,6 +36,15 @@ const environment_case file_cases[] = {
      .out = "",
      .err = nullptr,  // the shell's own word for the signal
      .check = ONLY("k.conf s.conf ")},
+    // A signal as the temporary name is made finds it already to be taken away.
+    {.name = "chiffre_terminated_as_it_makes_its_temporary_name",
+     .program = "chiffre",
+     .around = "fault=no-tmpfile fault=term-at-create",
+     .args = "-o Etape4.bin text",
+     .status = 143,
+     .out = "",
+     .err = nullptr,
+     .check = ONLY("") " && test \"$(od -An -tu1 -N1 Etape4.bin | tr -d ' ')\" = 3"},
     // A file without a name until it is whole: a hard kill leaves nothing.
     {.name = "cle_killed_while_writing_its_files",
      .program = "cle",
