@@ -171,8 +171,10 @@ def row_what_is_no_source_is_said_and_the_rest_compared(w):
         expect(line in said, f"{line!r} not in {said}")
 
 
-def row_a_class_names_both_students_beside_their_verdicts(w):
-    work = w.folder("class", {"noms.txt": "Zo\u00e9;zoe@example.org\nL\u00e9o;leo@example.org\nAnna\n",
+def class_of_three(w, name):
+    """A class of three made by cle, and their sources: Zoé's, Léo's copy
+    of it with its names changed, and Anna's own."""
+    work = w.folder(name, {"noms.txt": "Zo\u00e9;zoe@example.org\nL\u00e9o;leo@example.org\nAnna\n",
                               "texte": "Bravo !\n"})
     w.corrige_cle = subprocess.run([os.path.join(w.build, "cle"), "--names", "noms.txt", "--seed", "s",
                                     "-o", "classe", "texte"], cwd=work, stderr=subprocess.PIPE, check=True)
@@ -181,10 +183,15 @@ def row_a_class_names_both_students_beside_their_verdicts(w):
     copy = similar_corpus.DISGUISES["renamed"](
         similar_corpus.Solution("c", [program.rstrip("\n")], ["resultat", "nb", "ecrire", "trace"], 0),
         random.Random(1))
+    return work, {"Zo\u00e9": program, "L\u00e9o": copy,
+                  "Anna": similar_corpus.solutions("c", 1, 9)[0].text()}
+
+
+def row_a_class_names_both_students_beside_their_verdicts(w):
+    work, sources = class_of_three(w, "class")
     os.makedirs(os.path.join(work, "programmes"))
-    for name, text in (("Zo\u00e9.c", program), ("L\u00e9o.c", copy),
-                       ("Anna.c", similar_corpus.solutions("c", 1, 9)[0].text())):
-        with open(os.path.join(work, "programmes", name), "w") as f:
+    for name, text in sources.items():
+        with open(os.path.join(work, "programmes", name + ".c"), "w") as f:
             f.write(text)
     p = w.corrige("--class", "classe", "--similar", "--with-settings", "--grades", "notes.csv",
                   "--report", "page.html", "--run", "programmes", cwd=work)
@@ -202,6 +209,19 @@ def row_a_class_names_both_students_beside_their_verdicts(w):
     with open(os.path.join(work, "page.html"), encoding="utf-8") as f:
         page = f.read()
     expect(page.count("<table>") == 1 and "ecrire" in page, page[:300])
+
+
+def row_a_source_in_its_students_folder_is_named_by_the_folder(w):
+    work, sources = class_of_three(w, "folders")
+    for name, text in sources.items():
+        os.makedirs(os.path.join(work, "rendus", name))
+        with open(os.path.join(work, "rendus", name, "decrypteur.c"), "w") as f:
+            f.write(text)
+    p = w.corrige("--similar", "--class", "classe", *(f"rendus/{n}/decrypteur.c" for n in sources), cwd=work)
+    said = p.stdout.decode()
+    expect(p.returncode == 1, f"status {p.returncode}: {p.stderr.decode()}")
+    expect("Zo\u00e9 (rendus/Zo\u00e9/decrypteur.c) and L\u00e9o (rendus/L\u00e9o/decrypteur.c): alike at" in said,
+           said)
 
 
 def main():

@@ -51,24 +51,6 @@ std::string without_extension(const std::string& name) {
     return name.substr(0, dot == 0 ? std::string::npos : dot);
 }
 
-// The student whose copy or program this is: the one its name is, whole
-// (M.Curie) or less its extension (07.txt, 07.py, M.Curie.txt), or else the
-// one its folder is (07/sortie.txt).
-const class_student* student_of(const std::vector<class_student>& students,
-                                const std::string& path) {
-    const auto [last, folder] = last_parts(path);
-    // The same name to Unicode: macOS writes Noé decomposed, as Noe and an accent.
-    const auto named = [&](const std::string& name) -> const class_student* {
-        const std::string wanted = canonical_decomposition(name);
-        for (const class_student& s : students)
-            if (canonical_decomposition(s.name) == wanted) return &s;
-        return nullptr;
-    };
-    if (const class_student* s = named(last)) return s;
-    if (const class_student* s = named(without_extension(last))) return s;
-    return named(folder);
-}
-
 // Why no student has the name of this copy or program: the students its
 // name may be a slip for, or how to name it.
 std::string no_such_student(const std::vector<class_student>& students, const std::string& path,
@@ -394,6 +376,25 @@ std::vector<copy_report> check_class(const corrige_settings& settings,
                                             "\n"));
     }
     return reports;
+}
+
+std::string file_stem(const std::string& path) {
+    return without_extension(last_parts(path).first);
+}
+
+const class_student* student_of(const std::vector<class_student>& students,
+                                const std::string& path) {
+    const auto [last, folder] = last_parts(path);
+    // The same name to Unicode: macOS writes Noé decomposed, as Noe and an accent.
+    const auto named = [&](const std::string& name) -> const class_student* {
+        const std::string wanted = canonical_decomposition(name);
+        for (const class_student& s : students)
+            if (canonical_decomposition(s.name) == wanted) return &s;
+        return nullptr;
+    };
+    if (const class_student* s = named(last)) return s;
+    if (const class_student* s = named(without_extension(last))) return s;
+    return named(folder);
 }
 
 }  // namespace etape3

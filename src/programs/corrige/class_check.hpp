@@ -23,6 +23,16 @@ struct class_student {
     std::string identifier;  // what the school's platform knows them by, or nothing
 };
 
+// A file's name less its folders and extension: 07 of copies/07.txt, and
+// .txt whole, a hidden name without an extension.
+std::string file_stem(const std::string& path);
+
+// The student whose copy, program or source this is: the one its name is,
+// whole (M.Curie) or less its extension (07.txt, 07.py, M.Curie.txt), or
+// else the one its folder is (07/sortie.txt); none, when no name is theirs.
+const class_student* student_of(const std::vector<class_student>& students,
+                                const std::string& path);
+
 // The students of the class in folder, from its reponses.csv.
 outcome<std::vector<class_student>> read_class(const std::string& folder);
 

@@ -107,9 +107,7 @@ std::vector<graded_student> students_of(const corrige_settings& settings,
     };
     // A file's name, less its folders and extension, names its feedback.
     const auto base = [](const std::string& path) {
-        std::string name = path.substr(path.find_last_of("/\\") + 1);
-        const auto dot = name.rfind('.');
-        if (dot != std::string::npos && dot > 0) name.erase(dot);
+        const std::string name = file_stem(path);
         return name.empty() || name == "-" ? std::string("copie") : name;
     };
     if (group != nullptr) {
@@ -188,14 +186,13 @@ similar_shown write_similar(const corrige_settings& settings, similarity_found f
 
 // corrige --similar alone: the sources compared, and nothing run.
 result compare_sources_only(const corrige_settings& settings) {
-    std::vector<std::string> names;
+    std::vector<class_student> students;
     if (settings.group) {
-        const auto students = read_class(*settings.group);
-        if (!students.ok()) return students.error();
-        for (const class_student& s : students.value())
-            names.push_back(s.name);
+        auto read = read_class(*settings.group);
+        if (!read.ok()) return read.error();
+        students = std::move(read.value());
     }
-    auto found = find_similar(settings, settings.copies, names, {});
+    auto found = find_similar(settings, settings.copies, students, {});
     if (!found.ok()) return found.error();
     descriptor_sink sink(platform::standard_output, descriptor_sink::content::text);
     output_buffer out(sink);
@@ -248,10 +245,7 @@ result correct(const corrige_settings& settings) {
     // The class's sources compared, each pair beside its students' verdicts.
     std::optional<similar_shown> similar;
     if (settings.similar) {
-        std::vector<std::string> names;
-        for (const class_student& s : group)
-            names.push_back(s.name);
-        auto found = find_similar(settings, {settings.program.front()}, names, reports);
+        auto found = find_similar(settings, {settings.program.front()}, group, reports);
         if (!found.ok()) return found.error();
         out.write(shown_lines(settings, found.value().text));
         similar = write_similar(settings, std::move(found.value()));

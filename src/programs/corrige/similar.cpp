@@ -28,13 +28,6 @@ std::optional<source_language> language_by_name(const std::string& path) {
     return std::nullopt;
 }
 
-std::string stem_of(const std::string& path) {
-    std::string name = path.substr(path.find_last_of("/\\") + 1);
-    const auto dot = name.rfind('.');
-    if (dot != std::string::npos && dot > 0) name.erase(dot);
-    return name;
-}
-
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
     for (std::size_t at = 0; at <= text.size();) {
@@ -103,7 +96,7 @@ std::string column(const std::vector<std::string>& lines, std::uint32_t line, st
 
 outcome<similarity_found> find_similar(const corrige_settings& settings,
                                        const std::vector<std::string>& paths,
-                                       const std::vector<std::string>& students,
+                                       const std::vector<class_student>& students,
                                        const std::vector<copy_report>& reports) {
     similarity_found found;
     std::string notes;
@@ -142,12 +135,9 @@ outcome<similarity_found> find_similar(const corrige_settings& settings,
                           .student = {},
                           .language = *language,
                           .lines = lines_of(r.text)};
-        if (!students.empty()) {
-            const std::string wanted = canonical_decomposition(stem_of(path));
-            for (const std::string& name : students)
-                if (canonical_decomposition(name) == wanted) s.student = name;
-            if (!s.student.empty())
-                s.shown = fill(tr("{0} ({1})"), {shown_name(s.student), shown_name(path)});
+        if (const class_student* student = student_of(students, path)) {
+            s.student = student->name;
+            s.shown = fill(tr("{0} ({1})"), {shown_name(s.student), shown_name(path)});
         }
         prints.push_back(winnow(r.lexed->tokens));
         tokens.push_back(std::move(r.lexed->tokens));

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "class_check.hpp"
 #include "corrige_options.hpp"
 #include "report.hpp"
 #include "result.hpp"
@@ -36,7 +37,7 @@ struct similarity_found {
 // verdict of their runs when there are reports.
 outcome<similarity_found> find_similar(const corrige_settings& settings,
                                        const std::vector<std::string>& paths,
-                                       const std::vector<std::string>& students,
+                                       const std::vector<class_student>& students,
                                        const std::vector<copy_report>& reports);
 
 // The CSV file of every pair: first,second,similarity,flagged.
