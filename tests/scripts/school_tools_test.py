@@ -15,7 +15,6 @@ import io
 import json
 import os
 import re
-import shutil
 import stat
 import subprocess
 import sys
@@ -24,6 +23,8 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
 REQUIRE_ALL = os.environ.get("ETAPE3_REQUIRE_ALL") == "1"
+sys.path.insert(0, HERE)
+from rows import expect, run_rows  # noqa: E402
 
 try:
     import junitparser
@@ -133,10 +134,6 @@ class Class:
                             f"notes-{suffix}.csv", "--feedback", f"retours-{suffix}", "--junit",
                             f"junit-{suffix}.xml", french=french)
 
-
-def expect(condition, message):
-    if not condition:
-        raise AssertionError(message)
 
 
 def grades_as_read(rows, decimal_mark):
@@ -507,29 +504,5 @@ def row_results_json_takes_no_class(c):
     expect(not os.path.exists(os.path.join(c.work, "r.json")), "r.json was written")
 
 
-def main():
-    build = os.path.abspath(sys.argv[1])
-    wanted = re.compile(sys.argv[2]) if len(sys.argv) > 2 else None
-    rows = [(name[4:], f) for name, f in globals().items() if name.startswith("row_")]
-    c = Class(build)
-    failed = []
-    try:
-        for name, row in rows:
-            if wanted and not wanted.search(name):
-                continue
-            try:
-                row(c)
-                print(f"ok   {name}")
-            except Exception as e:  # a row's failure, said, and the next row run
-                failed.append(name)
-                print(f"FAIL {name}: {e}")
-    finally:
-        shutil.rmtree(c.root, ignore_errors=True)
-    if failed:
-        print(f"{len(failed)} rows failed: {', '.join(failed)}")
-        return 1
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_rows(globals(), Class))

@@ -308,8 +308,8 @@ def py_solution(rng):
         step.append("compte += 1")
         main.append("    compte = 0")
     read = pick(rng, "loop", "walrus", "whole", "iter", "generator")
-    opened = pick(rng, f'open("Etape4.bin", "rb")', f"open('Etape4.bin', 'rb')", f'open("Etape4.bin", mode="rb")',
-                  f'open(os.path.join(".", "Etape4.bin"), "rb")' if "os" in head[0] else f'open("./Etape4.bin", "rb")')
+    opened = pick(rng, 'open("Etape4.bin", "rb")', "open('Etape4.bin', 'rb')", 'open("Etape4.bin", mode="rb")',
+                  'open(os.path.join(".", "Etape4.bin"), "rb")' if "os" in head[0] else 'open("./Etape4.bin", "rb")')
     short = pick(rng, "< 8", "!= 8", "< 8 or not {x}")
     stop = pick(rng, "break", "return")
     if read == "loop":

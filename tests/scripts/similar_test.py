@@ -12,7 +12,6 @@ import csv
 import os
 import random
 import re
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -21,13 +20,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, HERE)
 import similar_corpus  # noqa: E402
+from rows import expect, run_rows  # noqa: E402
 
 SEED = 2  # the corpus's draw
 
-
-def expect(condition, message):
-    if not condition:
-        raise AssertionError(message)
 
 
 class Work:
@@ -224,29 +220,5 @@ def row_a_source_in_its_students_folder_is_named_by_the_folder(w):
            said)
 
 
-def main():
-    build = os.path.abspath(sys.argv[1])
-    wanted = re.compile(sys.argv[2]) if len(sys.argv) > 2 else None
-    rows = [(name[4:], f) for name, f in globals().items() if name.startswith("row_")]
-    w = Work(build)
-    failed = []
-    try:
-        for name, row in rows:
-            if wanted and not wanted.search(name):
-                continue
-            try:
-                row(w)
-                print(f"ok   {name}")
-            except Exception as e:  # a row's failure, said, and the next row run
-                failed.append(name)
-                print(f"FAIL {name}: {e}")
-    finally:
-        shutil.rmtree(w.root, ignore_errors=True)
-    if failed:
-        print(f"{len(failed)} rows failed: {', '.join(failed)}")
-        return 1
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_rows(globals(), Work))
