@@ -17,13 +17,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 records=${1:-1000000}
 rounds=${2:-7}
-extra=${ETAPE3_BENCH_CMAKE_ARGS:-}
-build=build-bench${extra:+-$(tr -c 'A-Za-z0-9=\n' _ <<<"$extra")}
-
-# shellcheck disable=SC2086
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DETAPE3_TESTS=OFF -DETAPE3_BENCH=ON $extra >/dev/null
-cmake --build "$build" -j "$(nproc)" --target etape3 chiffre baseline make_records floor >/dev/null
-bin=$(cd "$build" && pwd)
+# shellcheck source=bench/build.sh
+source bench/build.sh
+bench_build etape3 chiffre baseline make_records floor
 work=$(mktemp -d)
 shm=$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)
 trap 'rm -rf "$work" "$shm"' EXIT

@@ -16,11 +16,9 @@ root=$PWD
 records=${1:-100000}
 copies=${2:-30}
 rounds=${3:-5}
-build=build-bench
-
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DETAPE3_TESTS=OFF -DETAPE3_BENCH=ON >/dev/null
-cmake --build "$build" -j "$(nproc)" --target etape3 corrige corrige-guard cle make_records >/dev/null
-bin=$(cd "$build" && pwd)
+# shellcheck source=bench/build.sh
+source bench/build.sh
+bench_build etape3 corrige corrige-guard cle make_records
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"

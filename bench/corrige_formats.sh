@@ -9,11 +9,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 rounds=${1:-7}
-build=build-bench
-
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DETAPE3_TESTS=OFF -DETAPE3_BENCH=ON >/dev/null
-cmake --build "$build" -j "$(nproc)" --target etape3 corrige corrige-guard cle make_records >/dev/null
-bin=$(cd "$build" && pwd)
+# shellcheck source=bench/build.sh
+source bench/build.sh
+bench_build etape3 corrige corrige-guard cle make_records
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
