@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "record.hpp"
 #include "record_memo.hpp"
@@ -24,6 +25,35 @@ void keep(std::string& start, const unsigned char* bytes, std::size_t size) {
 }
 
 // The copy, read in blocks and compared or taken from where it stands.
+// A source that counts the bytes read from it, and reads the rest to count it.
+class counted_source final : public byte_source {
+  public:
+    explicit counted_source(byte_source& source) : source_(source) {}
+
+    got read(unsigned char* buffer, std::size_t size) override {
+        const got g = source_.read(buffer, size);
+        bytes_ += g.size;
+        ended_ = ended_ || g.size == 0;
+        return g;
+    }
+
+    // The bytes of the whole source, the rest read; and the errno of a read
+    // of the rest that failed, or 0.
+    std::pair<std::uint64_t, int> bytes_to_end() {
+        unsigned char scratch[4096];
+        while (!ended_) {
+            if (const got g = read(scratch, sizeof scratch); g.size == 0 && g.error != 0)
+                return {bytes_, g.error};
+        }
+        return {bytes_, 0};
+    }
+
+  private:
+    byte_source& source_;
+    std::uint64_t bytes_ = 0;
+    bool ended_ = false;
+};
+
 class copy_reader {
   public:
     // The first window_max bytes read are kept in `start`.
@@ -217,7 +247,9 @@ line_field differing_field(std::string_view expected, std::string_view received,
     return line_field::shape;
 }
 
-copy_check check_copy(byte_source& input, const key& k, byte_source& copy) {
+namespace {
+
+copy_check up_to_the_difference(byte_source& input, const key& k, byte_source& copy) {
     copy_check result;
     input_reader in(input, result.from_start.input);
     copy_reader received(copy, result.from_start.copy);
@@ -319,6 +351,19 @@ copy_check check_copy(byte_source& input, const key& k, byte_source& copy) {
         result.from_start.input_complete = result.from_start.input.size() < window_max;
     }
     result.copy_error = received.error();
+    return result;
+}
+
+}  // namespace
+
+copy_check check_copy(byte_source& input, const key& k, byte_source& copy) {
+    counted_source counted(input);
+    copy_check result = up_to_the_difference(counted, k, copy);
+    if (result.input_error == 0) {
+        const auto [bytes, error] = counted.bytes_to_end();
+        result.input_records = bytes / record_size;
+        result.input_error = error;
+    }
     return result;
 }
 

@@ -53,8 +53,11 @@ struct copy_check {
     difference_window from_start;
     difference_window after;
     std::uint64_t records = 0;  // read from the input, up to the difference
-    int input_error = 0;        // the errno of a failed read of the input
-    int copy_error = 0;         // or of the copy
+    // The input's whole records, read to its end past any difference: how
+    // much of it an output that stops early leaves out.
+    std::uint64_t input_records = 0;
+    int input_error = 0;  // the errno of a failed read of the input
+    int copy_error = 0;   // or of the copy
 };
 
 inline constexpr std::size_t line_shown_max = 240;

@@ -497,6 +497,8 @@ TEST(corrige, tells_a_program_that_waits_from_one_that_is_too_slow) {
         {"sh -c 'sleep 30'", "waits-for-input"},
         {"sh -c 'cat \"$0\"; sleep 30' right.txt", "waits-for-input"},
         {"sh -c 'head -c 200 \"$0\"; while :; do :; done' right.txt", "too-slow"},
+        // Busy with nothing written: an endless loop as well as a slow one.
+        {"sh -c 'while :; do :; done'", "truncated"},
         {"/usr/bin/python3 -c 'import sys; sys.stdout.buffer.write(open(sys.argv[1], "
          "\"rb\").read()); "
          "sys.stdout.flush(); input()' right.txt",

@@ -93,6 +93,21 @@ TEST(copy_check, tells_a_copy_that_is_the_same_shorter_or_longer) {
     EXPECT_EQ(longer.at.received_line, "fin");
 }
 
+// An output that stops early leaves out the rest of the input, which is
+// read to its end and counted, past what a window keeps.
+TEST(copy_check, counts_the_whole_records_right_and_those_of_the_whole_input) {
+    const std::string text(20000, 'o');
+    const std::string input = input_of(text);
+    for (const std::uint64_t right : {0u, 3u, 12000u}) {
+        SCOPED_TRACE(right);
+        const auto got = checked(input, expected_of(text.substr(0, right)));
+        EXPECT_EQ(got.verdict, etape3::copy_verdict::shorter);
+        EXPECT_EQ(got.records - 1, right);
+        EXPECT_EQ(got.input_records, 20000u);
+    }
+    EXPECT_EQ(checked(input_of("Bonjour\n") + "abc", expected_of("Bon")).input_records, 8u);
+}
+
 // A difference far into a large copy is found whole, and what is kept of
 // it for the diagnosis stays within its bounds.
 TEST(copy_check, keeps_bounded_windows_of_a_large_copy) {

@@ -70,6 +70,23 @@ TEST_P(grades, follow_the_scale) {
     EXPECT_EQ(got.grade, GetParam().expected);
 }
 
+// The exercise's run, whose output of 100 records stops after `right` of
+// them for `why` (waits-for-input when the output is whole, right = 100).
+copy_report stopped(mistake why, std::uint64_t right) {
+    copy_report r = run("exercise", {why});
+    r.line = right == 100 ? 0 : 1 + 17 * right;
+    r.records_right = right;
+    r.input_records = 100;
+    r.output_empty = right == 0;
+    return r;
+}
+
+std::vector<copy_report> battery_with(copy_report exercise) {
+    std::vector<copy_report> runs = battery();
+    runs.front() = std::move(exercise);
+    return runs;
+}
+
 copy_report unreadable_run() {
     copy_report r = run("exercise");
     r.is = copy_report::verdict::unreadable;
@@ -141,7 +158,22 @@ INSTANTIATE_TEST_SUITE_P(
                    {run("", {}, "not-executable")},
                    100,
                    with_rules()},
-        grade_case{"what_could_not_be_checked_gets_no_grade", {unreadable_run()}, std::nullopt}),
+        grade_case{"what_could_not_be_checked_gets_no_grade", {unreadable_run()}, std::nullopt},
+        // An output that stops early earns what it holds, less the price.
+        grade_case{"an_empty_output_is_not_forgiven", battery_with(stopped(mistake::truncated, 0)),
+                   1000, priced(mistake::truncated, -100)},
+        grade_case{"a_program_stopped_with_nothing_written_earns_nothing",
+                   battery_with(stopped(mistake::too_slow, 0)), 1000,
+                   priced(mistake::too_slow, -200)},
+        grade_case{"an_output_cut_short_earns_the_share_of_its_records_right",
+                   battery_with(stopped(mistake::truncated, 50)), 1400,
+                   priced(mistake::truncated, -100)},
+        grade_case{"a_slow_program_earns_what_it_wrote_before_it_was_stopped",
+                   battery_with(stopped(mistake::too_slow, 90)), 1700,
+                   priced(mistake::too_slow, -200)},
+        grade_case{"a_whole_output_that_then_waits_earns_all_its_points",
+                   battery_with(stopped(mistake::waits_for_input, 100)), 1900,
+                   priced(mistake::waits_for_input, -100)}),
     testing_support::case_name);
 
 // A scale file, as a teacher writes it.

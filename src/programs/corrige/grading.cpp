@@ -144,6 +144,30 @@ outcome<grading_scale> read_scale(const std::string& path) {
     return scale;
 }
 
+namespace {
+
+// The points of a run of p points whose mistakes are forgiven: all of
+// them, unless its output stops early, then in proportion to its records
+// right (none, when the input's records are not known).
+points share_right(const copy_report& r, points p) {
+    const bool stops_early =
+        r.line > 0 && std::any_of(r.mistakes.begin(), r.mistakes.end(), [](mistake m) {
+            return m == mistake::truncated || m == mistake::too_slow ||
+                   m == mistake::waits_for_input;
+        });
+    if (!stops_early) return p;
+    if (r.input_records == 0) return 0;
+    std::uint64_t right = std::min(r.records_right, r.input_records), all = r.input_records;
+    // p times right fits in 64 bits: a scale's points have six digits at most.
+    while (all > (std::uint64_t{1} << 32)) {
+        right >>= 1;
+        all >>= 1;
+    }
+    return static_cast<points>(static_cast<std::uint64_t>(p) * right / all);
+}
+
+}  // namespace
+
 student_grade grade_of(const grading_scale& scale, const std::vector<const copy_report*>& runs) {
     student_grade graded;
     if (runs.empty()) return graded.grade = scale.no_program, graded;
@@ -183,10 +207,15 @@ student_grade grade_of(const grading_scale& scale, const std::vector<const copy_
         const bool all_priced = !r->mistakes.empty() && r->copied_from.empty() &&
                                 std::all_of(r->mistakes.begin(), r->mistakes.end(),
                                             [&](mistake m) { return price(m).has_value(); });
-        const bool earns = r->is == copy_report::verdict::correct || all_priced;
-        if (earns) earned += p;
-        earned_of_run.push_back(earns ? p : 0);
-        if (r->is != copy_report::verdict::correct && all_priced) {
+        // Forgiving an output that stops early forgives where it stops, not
+        // what it leaves out: the input earns the share of its records that
+        // are right, and with none right it is not forgiven at all.
+        const points forgiven = all_priced ? share_right(*r, p) : 0;
+        const bool correct = r->is == copy_report::verdict::correct;
+        const points earns = correct ? p : forgiven;
+        earned += earns;
+        earned_of_run.push_back(earns);
+        if (!correct && forgiven > 0) {
             for (const mistake m : r->mistakes)
                 if (std::find(priced.begin(), priced.end(), m) == priced.end()) priced.push_back(m);
         }

@@ -256,6 +256,15 @@ std::string mistake_line_saying(mistake m, std::string_view said) {
 
 }  // namespace
 
+std::string_view why_of(const copy_report& r, mistake m) {
+    if (m == mistake::truncated && r.output_empty) {
+        return tr(
+            "the output is empty: the program wrote nothing on standard output before it ended "
+            "(a crash, a limit, or it writes somewhere else).");
+    }
+    return why(m, r.language);
+}
+
 std::string mistake_line(mistake m, program_language language) {
     return mistake_line_saying(m, why(m, language));
 }
@@ -297,8 +306,12 @@ copy_report report_of(std::string name, std::string shown, const copy_check& che
     r.is = copy_report::verdict::wrong;
     r.line = at.line;
     r.record = at.record;
+    // The record where it differs was read, and is not right.
+    r.records_right = checked.records - 1;
+    r.input_records = checked.input_records;
     // Nothing written is not an output cut short: it is said as it is.
     const bool empty = checked.verdict == copy_verdict::shorter && at.offset == 0;
+    r.output_empty = empty;
     r.text = fill(subject == report_subject::copy ? tr_in("copy", "{0}: wrong from {1}: {2}")
                                                   : tr_in("program", "{0}: wrong from {1}: {2}"),
                   {r.shown, where(at), empty ? tr("the output is empty") : field_words(at.field)}) +
@@ -328,10 +341,7 @@ copy_report report_of(std::string name, std::string shown, const copy_check& che
         for (const mistake m : found->mistakes) {
             r.mistakes.push_back(m);
             if (m == mistake::truncated && empty) {
-                r.text += mistake_line_saying(m, tr("the output is empty: the program wrote "
-                                                    "nothing on standard output before it "
-                                                    "ended (a crash, a limit, or it writes "
-                                                    "somewhere else)."));
+                r.text += mistake_line_saying(m, why_of(r, m));
             } else if (m == mistake::unknown && hide_expected) {
                 // There is one line above, not two.
                 r.text += mistake_line_saying(

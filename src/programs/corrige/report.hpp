@@ -23,6 +23,11 @@ struct copy_report {
     enum class verdict { correct, wrong, unreadable } is = verdict::correct;
     std::string text;  // the lines written for it, each ending in a line feed
     std::uint64_t line = 0, record = 0;
+    // Of an output that differs: the whole records right before it does,
+    // and the input's whole records, which a grade forgiving an output that
+    // stops early counts; and whether nothing was written at all.
+    std::uint64_t records_right = 0, input_records = 0;
+    bool output_empty = false;
     std::vector<mistake> mistakes;
     std::string student;      // in a class: whose copy or program it is
     std::string copied_from;  // in a class: the student whose output it is
@@ -45,6 +50,10 @@ program_language language_of(const std::vector<std::string>& command);
 // The sentence that tells a student what the mistake is and how to mend
 // it, in the words of the program's language.
 std::string_view why(mistake m, program_language language = program_language::c);
+
+// The same for the mistake of a report, in its language: an output that
+// is empty is said as it is, not as one cut short.
+std::string_view why_of(const copy_report& r, mistake m);
 
 // The line of a report that names a mistake and says why: "  crlf: ...".
 std::string mistake_line(mistake m, program_language language = program_language::c);

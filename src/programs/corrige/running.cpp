@@ -413,7 +413,8 @@ copy_report run_case(const corrige_settings& settings, const run_setup& setup,
     const bool ended_well = got.end == platform::child_end::exited && got.status == 0;
     // Why a run that did not end well did not: stopped idle, or ended by an
     // input() that found nothing to read, it waited for input; stopped busy,
-    // right as far as it went, it was too slow.
+    // right as far as it went, it was too slow. Stopped busy with nothing
+    // written, it may as well loop for ever: its output is said as empty.
     const bool stopped = got.end == platform::child_end::time_limit;
     // Idle: a twentieth of its time at most, far below what a busy program
     // gets even of a loaded machine.
@@ -445,8 +446,9 @@ copy_report run_case(const corrige_settings& settings, const run_setup& setup,
             found.mistakes = {mistake::waits_for_input};
         } else if (read_as_text) {
             found.mistakes = {mistake::text_mode_input};
-        } else if (stopped && (checked.verdict == copy_verdict::shorter ||
-                               found.mistakes == std::vector<mistake>{mistake::truncated})) {
+        } else if (stopped && checked.at.offset > 0 &&
+                   (checked.verdict == copy_verdict::shorter ||
+                    found.mistakes == std::vector<mistake>{mistake::truncated})) {
             found.mistakes = {mistake::too_slow};
         }
         // A run that crashed or failed says why it stopped early: cut short

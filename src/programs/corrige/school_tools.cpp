@@ -89,7 +89,7 @@ std::string feedback_line(const std::vector<const copy_report*>& runs, bool prog
         why_wrong = verdict_words(wrong);
     } else {
         const mistake m = wrong.mistakes.front();
-        why_wrong = fill(tr("{0}: {1}"), {mistake_id(m), why(m, wrong.language)});
+        why_wrong = fill(tr("{0}: {1}"), {mistake_id(m), why_of(wrong, m)});
     }
     // A source that does not compile, or a program that cannot run, ran on nothing.
     if (runs.size() == 1) return why_wrong;
