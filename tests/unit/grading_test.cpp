@@ -171,6 +171,16 @@ INSTANTIATE_TEST_SUITE_P(
         grade_case{"a_slow_program_earns_what_it_wrote_before_it_was_stopped",
                    battery_with(stopped(mistake::too_slow, 90)), 1700,
                    priced(mistake::too_slow, -200)},
+        grade_case{"a_program_that_writes_nothing_is_not_paid_for_the_empty_file",
+                   [] {
+                       std::vector<copy_report> runs;
+                       for (const char* input :
+                            {"exercise", "every-byte", "text-mode", "incomplete-record"})
+                           runs.push_back(run(input, {mistake::truncated}));
+                       runs.push_back(run("empty-file"));
+                       return runs;
+                   }(),
+                   0},
         grade_case{"a_whole_output_that_then_waits_earns_all_its_points",
                    battery_with(stopped(mistake::waits_for_input, 100)), 1900,
                    priced(mistake::waits_for_input, -100)}),

@@ -198,9 +198,9 @@ student_grade grade_of(const grading_scale& scale, const std::vector<const copy_
             if (name == input) return p;
         return points{0};
     };
-    points possible = 0, earned = 0;
-    std::vector<mistake> priced;
+    points possible = 0;
     std::vector<points> earned_of_run;
+    std::vector<bool> forgiven_run;
     for (const copy_report* r : runs) {
         const points p = worth(*r);
         possible += p;
@@ -212,13 +212,26 @@ student_grade grade_of(const grading_scale& scale, const std::vector<const copy_
         // are right, and with none right it is not forgiven at all.
         const points forgiven = all_priced ? share_right(*r, p) : 0;
         const bool correct = r->is == copy_report::verdict::correct;
-        const points earns = correct ? p : forgiven;
-        earned += earns;
-        earned_of_run.push_back(earns);
-        if (!correct && forgiven > 0) {
-            for (const mistake m : r->mistakes)
-                if (std::find(priced.begin(), priced.end(), m) == priced.end()) priced.push_back(m);
+        earned_of_run.push_back(correct ? p : forgiven);
+        forgiven_run.push_back(!correct && forgiven > 0);
+    }
+    // A program that writes nothing is right on the empty file alone: that
+    // input's points go with a program that earns some elsewhere.
+    const auto is_empty_file = [](const copy_report* r) { return r->input == "empty-file"; };
+    bool earns_elsewhere = false;
+    for (std::size_t i = 0; i < runs.size(); ++i)
+        earns_elsewhere = earns_elsewhere || (!is_empty_file(runs[i]) && earned_of_run[i] > 0);
+    points earned = 0;
+    std::vector<mistake> priced;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        if (!earns_elsewhere && is_empty_file(runs[i])) {
+            earned_of_run[i] = 0;
+            forgiven_run[i] = false;
         }
+        earned += earned_of_run[i];
+        if (!forgiven_run[i]) continue;
+        for (const mistake m : runs[i]->mistakes)
+            if (std::find(priced.begin(), priced.end(), m) == priced.end()) priced.push_back(m);
     }
     if (possible == 0) possible = 1, earned = earned == 0 ? 0 : 1;
     points lost = 0;
