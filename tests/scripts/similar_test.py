@@ -157,12 +157,17 @@ def row_what_is_no_source_is_said_and_the_rest_compared(w):
     folder = w.folder("odd", {"a.c": c[0].text(), "b.c": c[1].text(), "vide.c": "",
                               "binaire.c": b"\x7fELF\x02\x01\x01\x00\x00" * 20,
                               "ouvert.c": "int main(void) {\n/* never closed\n", "texte.py": "x = '''\n"})
+    # A link to another's file, which would be shown beside the source it is alike.
+    with open(os.path.join(w.root, "secret.c"), "w") as f:
+        f.write(c[0].text())
+    os.symlink(os.path.join(w.root, "secret.c"), os.path.join(folder, "lien.c"))
     p = w.corrige("--similar", folder)
     said = p.stdout.decode()
     expect(p.returncode == 0, f"status {p.returncode}: {said} {p.stderr.decode()}")
     for line in ("vide.c: too short to compare", "binaire.c: not a source",
                  "ouvert.c line 2: a comment or a string that never ends",
                  "texte.py line 1: a comment or a string that never ends",
+                 "lien.c: a link, not a source",
                  "1 pair of sources compared, 0 similar"):
         expect(line in said, f"{line!r} not in {said}")
 

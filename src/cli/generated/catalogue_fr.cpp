@@ -1055,6 +1055,8 @@ constexpr translation french[] = {
      "{0}\xE2\x80\xAF: un dossier de plusieurs fichiers ({1}), pas une copie\xE2\x80\xAF: nommez la copie elle-m\xC3\xAAme"},
     {"{0}: a link, not a program: corrige runs what a student handed in",
      "{0}\xE2\x80\xAF: un lien, pas un programme\xE2\x80\xAF: corrige lance ce qu'un \xC3\xA9l\xC3\xA8ve a rendu"},
+    {"{0}: a link, not a source: corrige compares what a student handed in",
+     "{0}\xE2\x80\xAF: un lien, pas un code source\xE2\x80\xAF: corrige compare ce qu'un \xC3\xA9l\xC3\xA8ve a rendu"},
     {"{0}: a link, not the student's exercise",
      "{0}\xE2\x80\xAF: un lien, pas l'exercice de l'\xC3\xA9l\xC3\xA8ve"},
     {"{0}: an empty folder, not a copy",

@@ -125,6 +125,15 @@ outcome<similarity_found> find_similar(const corrige_settings& settings,
                      "\n";
             continue;
         }
+        // What a link names is not what the student handed in, and may be
+        // anyone's file, whose lines the report would show.
+        if (platform::is_symbolic_link(path)) {
+            notes += fill(tr("{0}: a link, not a source: corrige compares what a student "
+                             "handed in"),
+                          {shown_name(path)}) +
+                     "\n";
+            continue;
+        }
         read_source r = read_one(path, *language);
         if (!r.lexed) {
             notes += r.why_not + "\n";
