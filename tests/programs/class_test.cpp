@@ -420,6 +420,10 @@ const tampered_case tampered[] = {
      "--class classe --run programmes", 1, "not a regular file"},
     {"a_program_that_is_a_link", "rm programmes/01 && ln -s /bin/cat programmes/01",
      "--class classe --run programmes", 1, "programmes/01: a link, not a program"},
+    // Its first line would be shown, and in the feedback handed back.
+    {"a_copy_that_is_a_link_to_another_file",
+     "rm copies/01.txt && echo secret > elsewhere && ln -s ../elsewhere copies/01.txt",
+     "--class classe copies/01.txt", 1, "copies/01.txt: a link, not a copy"},
 };
 
 class corrige_tampered : public testing::TestWithParam<tampered_case> {};

@@ -1053,6 +1053,8 @@ constexpr translation french[] = {
      "{0},{1}\xE2\x80\xAF%"},
     {"{0}: a folder of several files ({1}), not a copy: name the copy itself",
      "{0}\xE2\x80\xAF: un dossier de plusieurs fichiers ({1}), pas une copie\xE2\x80\xAF: nommez la copie elle-m\xC3\xAAme"},
+    {"{0}: a link, not a copy: corrige checks what a student handed in",
+     "{0}\xE2\x80\xAF: un lien, pas une copie\xE2\x80\xAF: corrige v\xC3\xA9rifie ce qu'un \xC3\xA9l\xC3\xA8ve a rendu"},
     {"{0}: a link, not a program: corrige runs what a student handed in",
      "{0}\xE2\x80\xAF: un lien, pas un programme\xE2\x80\xAF: corrige lance ce qu'un \xC3\xA9l\xC3\xA8ve a rendu"},
     {"{0}: a link, not a source: corrige compares what a student handed in",

@@ -40,6 +40,13 @@ copy_report check_one(const corrige_settings& settings, const std::string& name,
         }
         file = platform::path_in(name, inside.front());
     }
+    // What a link names is not what the student handed in, and may be
+    // anyone's file, whose first line the report would show.
+    if (regular_only && (platform::is_symbolic_link(name) || platform::is_symbolic_link(file))) {
+        return unreadable(
+            fill(tr("{0}: a link, not a copy: corrige checks what a student handed in"),
+                 {shown_name(platform::is_symbolic_link(name) ? name : file)}));
+    }
     const auto copy = regular_only ? input_file::open_regular(file) : input_file::open(file);
     if (!copy.ok()) return unreadable(copy.error().message);
     descriptor_source records(input.value().fd());

@@ -15,8 +15,8 @@
 namespace etape3 {
 
 // The report of the copy named `name`, diagnosed when it differs, which
-// names it as `shown`; a regular file alone when `regular_only`, as a
-// class's copies are.
+// names it as `shown`; a regular file alone, and no link, when
+// `regular_only`, as a class's copies are.
 copy_report check_one(const corrige_settings& settings, const std::string& name,
                       const std::string& shown, bool regular_only = false);
 
