@@ -717,6 +717,44 @@ TEST(corrige_class, builds_and_runs_the_c_sources_students_hand_in) {
 }
 #endif
 
+#ifndef _WIN32
+// A student's folder, as a repository is cloned, holds the program's one
+// source; a folder of none, of several or of a link is said, and not graded.
+TEST(corrige_class, runs_the_one_source_in_each_students_folder) {
+    if (std::system("command -v cc > /dev/null") != 0) GTEST_SKIP() << "no C compiler";
+    scratch_directory dir;
+    write_file(dir.work() / "texte", text);
+    ASSERT_EQ(dir.run("cle", "--class 4 -o classe texte").status, 0);
+    const fs::path programs = dir.work() / "programmes";
+    for (const char* student : {"01", "02", "03", "04"})
+        fs::create_directories(programs / student);
+    const std::string reads_settings =
+        "#define READS_SETTINGS 1\n" + read_file(ETAPE3_STUDENTS_DIR "/decrypter.c");
+    write_file(programs / "01" / "decrypteur.c", reads_settings);
+    write_file(programs / "01" / "README.md", "# RSA\n");
+    write_file(programs / "02" / "a.c", reads_settings);
+    write_file(programs / "02" / "b.py", "print()\n");
+    write_file(programs / "03" / "notes.txt", "?\n");
+    write_file(dir.work() / "ailleurs.c", reads_settings);
+    fs::create_symlink(dir.work() / "ailleurs.c", programs / "04" / "decrypteur.c");
+    const auto got =
+        dir.run_with_timeout("corrige", "--class classe --with-settings --grades notes.csv " +
+                                            testing_support::corrige_run + " programmes");
+    EXPECT_EQ(got.status, 1) << got.out << got.err;
+    for (const char* said :
+         {"01: correct, 5 of 5 inputs\n",
+          "programmes/02: a folder of several sources (a.c, b.py), not a program",
+          "programmes/03: a folder with no source in it",
+          "programmes/04/decrypteur.c: a link, not a program"}) {
+        EXPECT_NE(got.out.find(said), std::string::npos) << said << " not in " << got.out;
+    }
+    // What could not be checked is no grade, rather than a 0 of corrige's making.
+    const std::string grades = read_file(dir.work() / "notes.csv");
+    for (const char* row : {"\n01,,20,", "\n02,,,", "\n03,,,", "\n04,,,"})
+        EXPECT_NE(grades.find(row), std::string::npos) << row << " not in " << grades;
+}
+#endif
+
 // A name with a dot, beside the name before it: each program and each copy
 // goes to its own student, whatever its extension.
 TEST(corrige_class, matches_students_whose_names_hold_a_dot) {

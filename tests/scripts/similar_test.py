@@ -218,11 +218,14 @@ def row_a_source_in_its_students_folder_is_named_by_the_folder(w):
         os.makedirs(os.path.join(work, "rendus", name))
         with open(os.path.join(work, "rendus", name, "decrypteur.c"), "w") as f:
             f.write(text)
-    p = w.corrige("--similar", "--class", "classe", *(f"rendus/{n}/decrypteur.c" for n in sources), cwd=work)
-    said = p.stdout.decode()
-    expect(p.returncode == 1, f"status {p.returncode}: {p.stderr.decode()}")
-    expect("Zo\u00e9 (rendus/Zo\u00e9/decrypteur.c) and L\u00e9o (rendus/L\u00e9o/decrypteur.c): alike at" in said,
-           said)
+    # Named one by one, or as the folder of the students' folders.
+    for given in ([f"rendus/{n}/decrypteur.c" for n in sources], ["rendus"]):
+        p = w.corrige("--similar", "--class", "classe", *given, cwd=work)
+        said = p.stdout.decode()
+        expect(p.returncode == 1, f"status {p.returncode}: {p.stderr.decode()}")
+        expect("Zo\u00e9 (rendus/Zo\u00e9/decrypteur.c) and L\u00e9o (rendus/L\u00e9o/decrypteur.c): alike at" in said
+               or "L\u00e9o (rendus/L\u00e9o/decrypteur.c) and Zo\u00e9 (rendus/Zo\u00e9/decrypteur.c): alike at" in said,
+               said)
 
 
 if __name__ == "__main__":

@@ -179,8 +179,8 @@ namespace {
 
 program_block run_program_of(const corrige_settings& settings,
                              const std::vector<class_student>& students, const std::string& folder,
-                             const std::string& name) {
-    const std::string path = platform::path_in(folder, name);
+                             const std::string& entry) {
+    std::string path = platform::path_in(folder, entry), name = entry;
     const auto alone = [&](copy_report r) {
         program_block b{.text = {}, .reports = {}};
         b.reports.push_back(std::move(r));
@@ -200,6 +200,41 @@ program_block run_program_of(const corrige_settings& settings,
             no_such_student(students, path, shown_name(path),
                             tr("{0}: no student of the class has this name: name a program "
                                "after its student, as 07 or 07.py"))));
+    }
+    // A program handed in in its student's folder (programmes/07/decrypteur.c)
+    // is the one source in it.
+    if (platform::is_folder(path)) {
+        std::vector<std::string> sources;
+        for (std::string& inside : platform::names_in_folder(path))
+            if (!inside.starts_with('.') && (inside.ends_with(".c") || inside.ends_with(".py")))
+                sources.push_back(std::move(inside));
+        std::sort(sources.begin(), sources.end());
+        std::string listed;
+        for (const std::string& one : sources)
+            listed += (listed.empty() ? "" : ", ") + shown_name(one);
+        if (sources.size() != 1) {
+            program_block b = alone(unreadable(
+                path, shown_name(path),
+                sources.empty()
+                    ? fill(tr("{0}: a folder with no source in it, neither C (.c) nor Python "
+                              "(.py): hand in the program's source in it"),
+                           {shown_name(path)})
+                    : fill(tr("{0}: a folder of several sources ({1}), not a program: leave "
+                              "the program's one source in it"),
+                           {shown_name(path), listed})));
+            b.reports.back().student = s->name;
+            return b;
+        }
+        name = sources.front();
+        path = platform::path_in(path, name);
+        if (platform::is_symbolic_link(path)) {
+            program_block b = alone(unreadable(
+                path, shown_name(path),
+                fill(tr("{0}: a link, not a program: corrige runs what a student handed in"),
+                     {shown_name(path)})));
+            b.reports.back().student = s->name;
+            return b;
+        }
     }
     const bool source = name.ends_with(".c");
     // Said once, rather than as the exit status 126 of every run.

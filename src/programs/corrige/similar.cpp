@@ -100,19 +100,35 @@ outcome<similarity_found> find_similar(const corrige_settings& settings,
                                        const std::vector<copy_report>& reports) {
     similarity_found found;
     std::string notes;
-    // The files given, and the sources of each folder given, in order.
+    // The files given, and the sources of each folder given, in order, with
+    // those of each student's folder in it (programmes/07/decrypteur.c).
     std::vector<std::string> files;
+    const auto sources_in = [](const std::string& folder, bool with_folders) {
+        std::vector<std::string> inside;
+        for (std::string& name : platform::names_in_folder(folder)) {
+            if (name.starts_with('.')) continue;
+            const std::string path = platform::path_in(folder, name);
+            if (language_by_name(name) ||
+                (with_folders && platform::is_folder(path) && !platform::is_symbolic_link(path)))
+                inside.push_back(std::move(name));
+        }
+        std::sort(inside.begin(), inside.end());
+        return inside;
+    };
     for (const std::string& path : paths) {
         if (!platform::is_folder(path)) {
             files.push_back(path);
             continue;
         }
-        std::vector<std::string> inside;
-        for (std::string& name : platform::names_in_folder(path))
-            if (!name.starts_with('.') && language_by_name(name)) inside.push_back(std::move(name));
-        std::sort(inside.begin(), inside.end());
-        for (const std::string& name : inside)
-            files.push_back(platform::path_in(path, name));
+        for (const std::string& name : sources_in(path, true)) {
+            const std::string inner = platform::path_in(path, name);
+            if (language_by_name(name)) {
+                files.push_back(inner);
+                continue;
+            }
+            for (const std::string& source : sources_in(inner, false))
+                files.push_back(platform::path_in(inner, source));
+        }
     }
     std::vector<std::vector<source_fingerprint>> prints;
     std::vector<std::vector<source_token>> tokens;
