@@ -175,12 +175,24 @@ INSTANTIATE_TEST_SUITE_P(
                    [] {
                        std::vector<copy_report> runs;
                        for (const char* input :
-                            {"exercise", "every-byte", "text-mode", "incomplete-record"})
+                            {"exercise", "every-byte", "text-mode", "incomplete-record"}) {
                            runs.push_back(run(input, {mistake::truncated}));
+                           runs.back().output_empty = true;
+                       }
                        runs.push_back(run("empty-file"));
                        return runs;
                    }(),
                    0},
+        grade_case{"a_program_wrong_elsewhere_is_paid_for_the_empty_file",
+                   [] {
+                       std::vector<copy_report> runs;
+                       for (const char* input :
+                            {"exercise", "every-byte", "text-mode", "incomplete-record"})
+                           runs.push_back(run(input, {mistake::square_first}));
+                       runs.push_back(run("empty-file"));
+                       return runs;
+                   }(),
+                   200},
         grade_case{"a_whole_output_that_then_waits_earns_all_its_points",
                    battery_with(stopped(mistake::waits_for_input, 100)), 1900,
                    priced(mistake::waits_for_input, -100)}),

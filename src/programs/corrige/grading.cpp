@@ -216,15 +216,15 @@ student_grade grade_of(const grading_scale& scale, const std::vector<const copy_
         forgiven_run.push_back(!correct && forgiven > 0);
     }
     // A program that writes nothing is right on the empty file alone: that
-    // input's points go with a program that earns some elsewhere.
+    // input's points go with a program that writes something elsewhere.
     const auto is_empty_file = [](const copy_report* r) { return r->input == "empty-file"; };
-    bool earns_elsewhere = false;
-    for (std::size_t i = 0; i < runs.size(); ++i)
-        earns_elsewhere = earns_elsewhere || (!is_empty_file(runs[i]) && earned_of_run[i] > 0);
+    const bool writes = std::any_of(runs.begin(), runs.end(), [&](const copy_report* r) {
+        return !is_empty_file(r) && !r->output_empty;
+    });
     points earned = 0;
     std::vector<mistake> priced;
     for (std::size_t i = 0; i < runs.size(); ++i) {
-        if (!earns_elsewhere && is_empty_file(runs[i])) {
+        if (!writes && is_empty_file(runs[i])) {
             earned_of_run[i] = 0;
             forgiven_run[i] = false;
         }
