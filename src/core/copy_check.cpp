@@ -356,10 +356,10 @@ copy_check up_to_the_difference(byte_source& input, const key& k, byte_source& c
 
 }  // namespace
 
-copy_check check_copy(byte_source& input, const key& k, byte_source& copy) {
+copy_check check_copy(byte_source& input, const key& k, byte_source& copy, input_count count) {
     counted_source counted(input);
     copy_check result = up_to_the_difference(counted, k, copy);
-    if (result.input_error == 0) {
+    if (count == input_count::to_the_end && result.input_error == 0) {
         const auto [bytes, error] = counted.bytes_to_end();
         result.input_records = bytes / record_size;
         result.input_error = error;

@@ -54,7 +54,7 @@ struct copy_check {
     difference_window after;
     std::uint64_t records = 0;  // read from the input, up to the difference
     // The input's whole records, read to its end past any difference: how
-    // much of it an output that stops early leaves out.
+    // much of it an output that stops early leaves out (0 when not needed).
     std::uint64_t input_records = 0;
     int input_error = 0;  // the errno of a failed read of the input
     int copy_error = 0;   // or of the copy
@@ -63,9 +63,14 @@ struct copy_check {
 inline constexpr std::size_t line_shown_max = 240;
 inline constexpr std::size_t window_max = std::size_t{128} << 10;
 
+// Whether check_copy reads the input to its end past a difference, to
+// count its records; an answer of same or not needs none of it.
+enum class input_count : unsigned char { to_the_end, not_needed };
+
 // Decrypts the records of `input` under k, and compares what that writes
 // with the bytes of `copy`, up to the first difference.
-copy_check check_copy(byte_source& input, const key& k, byte_source& copy);
+copy_check check_copy(byte_source& input, const key& k, byte_source& copy,
+                      input_count count = input_count::to_the_end);
 
 // Which part of a line differs first, between the line expected and the
 // line received that share their first `same` bytes: a trace line's

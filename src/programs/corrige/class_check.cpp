@@ -88,7 +88,9 @@ const class_student* copied_from(const std::vector<class_student>& students,
         const auto received = input_file::open_regular(copy);
         if (!input.ok() || !received.ok()) continue;
         descriptor_source records(input.value().fd()), bytes(received.value().fd());
-        if (check_copy(records, other.k, bytes).verdict == copy_verdict::same) return &other;
+        if (check_copy(records, other.k, bytes, input_count::not_needed).verdict ==
+            copy_verdict::same)
+            return &other;
     }
     return nullptr;
 }
