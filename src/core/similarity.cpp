@@ -291,6 +291,12 @@ lexed_source lex_source(std::string_view text, source_language language) {
     return lexer(text, language).run();
 }
 
+std::optional<source_language> source_language_of(std::string_view name) {
+    if (name.ends_with(".c")) return source_language::c;
+    if (name.ends_with(".py")) return source_language::python;
+    return std::nullopt;
+}
+
 std::vector<source_fingerprint> winnow(const std::vector<source_token>& tokens) {
     std::vector<source_fingerprint> kept;
     if (tokens.size() < kgram_tokens) return kept;

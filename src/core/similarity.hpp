@@ -9,12 +9,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 namespace etape3 {
 
 enum class source_language : unsigned char { c, python };
+
+// The language of a source by its name: C for a .c, Python for a .py.
+std::optional<source_language> source_language_of(std::string_view name);
 
 struct source_token {
     std::uint32_t kind;  // a keyword, an operator, or the kind of a name or literal

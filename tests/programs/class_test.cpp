@@ -682,6 +682,11 @@ TEST(corrige_class, tells_on_a_terminal_how_many_students_are_done) {
 #endif
 
 #ifndef _WIN32
+// A right C source that reads its student's key from etape3.conf.
+std::string source_reading_its_settings() {
+    return "#define READS_SETTINGS 1\n" + read_file(ETAPE3_STUDENTS_DIR "/decrypter.c");
+}
+
 // What students hand in: a C source is built with cc -O2 in the sandbox and
 // run; one that does not compile is told so with the compiler's first lines;
 // a source beside the program built from it is that program, run once.
@@ -692,8 +697,7 @@ TEST(corrige_class, builds_and_runs_the_c_sources_students_hand_in) {
     ASSERT_EQ(dir.run("cle", "--class 3 -o classe texte").status, 0);
     const fs::path programs = dir.work() / "programmes";
     fs::create_directories(programs);
-    const std::string reads_settings =
-        "#define READS_SETTINGS 1\n" + read_file(ETAPE3_STUDENTS_DIR "/decrypter.c");
+    const std::string reads_settings = source_reading_its_settings();
     write_file(programs / "01.c", reads_settings);
     write_file(programs / "02.c", "int main(void) { return x; }\n");
     fs::copy_file(testing_support::program_path("student_reads_settings"), programs / "03");
@@ -715,9 +719,7 @@ TEST(corrige_class, builds_and_runs_the_c_sources_students_hand_in) {
               std::string::npos)
         << csv;
 }
-#endif
 
-#ifndef _WIN32
 // A student's folder, as a repository is cloned, holds the program's one
 // source; a folder of none, of several or of a link is said, and not graded.
 TEST(corrige_class, runs_the_one_source_in_each_students_folder) {
@@ -728,8 +730,7 @@ TEST(corrige_class, runs_the_one_source_in_each_students_folder) {
     const fs::path programs = dir.work() / "programmes";
     for (const char* student : {"01", "02", "03", "04"})
         fs::create_directories(programs / student);
-    const std::string reads_settings =
-        "#define READS_SETTINGS 1\n" + read_file(ETAPE3_STUDENTS_DIR "/decrypter.c");
+    const std::string reads_settings = source_reading_its_settings();
     write_file(programs / "01" / "decrypteur.c", reads_settings);
     write_file(programs / "01" / "README.md", "# RSA\n");
     write_file(programs / "02" / "a.c", reads_settings);

@@ -14,6 +14,21 @@
 
 namespace etape3 {
 
+std::vector<std::string> names_handed_in(const std::string& folder) {
+    std::vector<std::string> names;
+    for (std::string& name : platform::names_in_folder(folder))
+        if (!name.starts_with('.')) names.push_back(std::move(name));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string shown_names(const std::vector<std::string>& names) {
+    std::string shown;
+    for (const std::string& name : names)
+        shown += (shown.empty() ? "" : ", ") + shown_name(name);
+    return shown;
+}
+
 copy_report check_one(const corrige_settings& settings, const std::string& name,
                       const std::string& shown, bool regular_only) {
     const auto unreadable = [&](const std::string& message) {
@@ -24,28 +39,25 @@ copy_report check_one(const corrige_settings& settings, const std::string& name,
     // A copy handed in as a folder (copies/Léa/sortie.txt) is its one file.
     std::string file = name;
     if (!is_standard_stream(name) && platform::is_folder(name)) {
-        std::vector<std::string> inside;
-        for (std::string& entry : platform::names_in_folder(name))
-            if (!entry.starts_with('.')) inside.push_back(std::move(entry));
-        std::sort(inside.begin(), inside.end());
+        const std::vector<std::string> inside = names_handed_in(name);
         if (inside.empty())
             return unreadable(fill(tr("{0}: an empty folder, not a copy"), {shown_name(name)}));
         if (inside.size() > 1) {
-            std::string names;
-            for (const std::string& entry : inside)
-                names += (names.empty() ? "" : ", ") + shown_name(entry);
             return unreadable(fill(tr("{0}: a folder of several files ({1}), not a copy: name "
                                       "the copy itself"),
-                                   {shown_name(name), names}));
+                                   {shown_name(name), shown_names(inside)}));
         }
         file = platform::path_in(name, inside.front());
     }
     // What a link names is not what the student handed in, and may be
     // anyone's file, whose first line the report would show.
-    if (regular_only && (platform::is_symbolic_link(name) || platform::is_symbolic_link(file))) {
-        return unreadable(
-            fill(tr("{0}: a link, not a copy: corrige checks what a student handed in"),
-                 {shown_name(platform::is_symbolic_link(name) ? name : file)}));
+    if (regular_only) {
+        const std::string& linked = platform::is_symbolic_link(name) ? name : file;
+        if (platform::is_symbolic_link(linked)) {
+            return unreadable(
+                fill(tr("{0}: a link, not a copy: corrige checks what a student handed in"),
+                     {shown_name(linked)}));
+        }
     }
     const auto copy = regular_only ? input_file::open_regular(file) : input_file::open(file);
     if (!copy.ok()) return unreadable(copy.error().message);

@@ -14,6 +14,13 @@
 
 namespace etape3 {
 
+// The names in a folder that a student handed in, sorted, the hidden ones
+// (.git, and . and ..) aside.
+std::vector<std::string> names_handed_in(const std::string& folder);
+
+// The names, each as a message shows it, with commas between.
+std::string shown_names(const std::vector<std::string>& names);
+
 // The report of the copy named `name`, diagnosed when it differs, which
 // names it as `shown`; a regular file alone, and no link, when
 // `regular_only`, as a class's copies are.

@@ -16,6 +16,7 @@
 #include "paths.hpp"
 #include "running.hpp"
 #include "school_tools.hpp"
+#include "similarity.hpp"
 #include "unicode.hpp"
 
 namespace etape3 {
@@ -189,12 +190,13 @@ program_block run_program_of(const corrige_settings& settings,
         return b;
     };
     // What a link names is not what the student handed in.
-    if (platform::is_symbolic_link(path)) {
-        return alone(
-            unreadable(path, shown_name(path),
-                       fill(tr("{0}: a link, not a program: corrige runs what a student handed in"),
-                            {shown_name(path)})));
-    }
+    const auto a_link = [&] {
+        return unreadable(
+            path, shown_name(path),
+            fill(tr("{0}: a link, not a program: corrige runs what a student handed in"),
+                 {shown_name(path)}));
+    };
+    if (platform::is_symbolic_link(path)) return alone(a_link());
     const class_student* s = student_of(students, path);
     if (s == nullptr) {
         return alone(unreadable(
@@ -203,19 +205,18 @@ program_block run_program_of(const corrige_settings& settings,
                             tr("{0}: no student of the class has this name: name a program "
                                "after its student, as 07 or 07.py"))));
     }
+    // The one report of a program of this student's that did not run.
+    const auto alone_of_student = [&](copy_report r) {
+        r.student = s->name;
+        return alone(std::move(r));
+    };
     // A program handed in in its student's folder (programmes/07/decrypteur.c)
     // is the one source in it.
     if (platform::is_folder(path)) {
-        std::vector<std::string> sources;
-        for (std::string& inside : platform::names_in_folder(path))
-            if (!inside.starts_with('.') && (inside.ends_with(".c") || inside.ends_with(".py")))
-                sources.push_back(std::move(inside));
-        std::sort(sources.begin(), sources.end());
-        std::string listed;
-        for (const std::string& one : sources)
-            listed += (listed.empty() ? "" : ", ") + shown_name(one);
+        std::vector<std::string> sources = names_handed_in(path);
+        std::erase_if(sources, [](const std::string& one) { return !source_language_of(one); });
         if (sources.size() != 1) {
-            program_block b = alone(unreadable(
+            return alone_of_student(unreadable(
                 path, shown_name(path),
                 sources.empty()
                     ? fill(tr("{0}: a folder with no source in it, neither C (.c) nor Python "
@@ -223,33 +224,23 @@ program_block run_program_of(const corrige_settings& settings,
                            {shown_name(path)})
                     : fill(tr("{0}: a folder of several sources ({1}), not a program: leave "
                               "the program's one source in it"),
-                           {shown_name(path), listed})));
-            b.reports.back().student = s->name;
-            return b;
+                           {shown_name(path), shown_names(sources)})));
         }
         name = sources.front();
         path = platform::path_in(path, name);
-        if (platform::is_symbolic_link(path)) {
-            program_block b = alone(unreadable(
-                path, shown_name(path),
-                fill(tr("{0}: a link, not a program: corrige runs what a student handed in"),
-                     {shown_name(path)})));
-            b.reports.back().student = s->name;
-            return b;
-        }
+        if (platform::is_symbolic_link(path)) return alone_of_student(a_link());
     }
     const bool source = name.ends_with(".c");
     // Said once, rather than as the exit status 126 of every run.
     if (!name.ends_with(".py") && !source && !platform::may_run_as_program(path)) {
-        program_block b = alone(unreadable(
+        copy_report r = unreadable(
             path, shown_name(path),
             fill(tr("{0}: wrong: the program cannot run, since its file has no permission to "
                     "execute: make it executable (chmod +x {1}), or hand in its source"),
-                 {shown_name(s->name), shown_name(path)})));
-        b.reports.back().is = copy_report::verdict::wrong;
-        b.reports.back().student = s->name;
-        b.reports.back().reason = "not-executable";
-        return b;
+                 {shown_name(s->name), shown_name(path)}));
+        r.is = copy_report::verdict::wrong;
+        r.reason = "not-executable";
+        return alone_of_student(std::move(r));
     }
     corrige_settings mine = settings_for(settings, *s);
     mine.program = name.ends_with(".py") ? std::vector<std::string>{"python3", path}
@@ -258,11 +249,7 @@ program_block run_program_of(const corrige_settings& settings,
         mine.program.push_back(with_students_values(settings.program[i], *s));
     if (source) {
         built_program built = build_program(mine, path, shown_name(s->name));
-        if (!built.bytes) {
-            program_block b = alone(not_built(path, built));
-            b.reports.back().student = s->name;
-            return b;
-        }
+        if (!built.bytes) return alone_of_student(not_built(path, built));
         mine.built_program = std::move(built.bytes);
     }
     auto exercise = platform::is_symbolic_link(s->input)
@@ -270,11 +257,8 @@ program_block run_program_of(const corrige_settings& settings,
                               exit_failure, fill(tr("{0}: a link, not the student's exercise"),
                                                  {shown_input(s->input)})})
                         : read_exercise(s->input);
-    if (!exercise.ok()) {
-        program_block b = alone(unreadable(path, shown_name(path), exercise.error().message));
-        b.reports.back().student = s->name;
-        return b;
-    }
+    if (!exercise.ok())
+        return alone_of_student(unreadable(path, shown_name(path), exercise.error().message));
     battery_runs runs = run_battery(mine, exercise.value(), {});
     program_block b;
     b.text = shown_lines(settings, verdict_line(s->name, runs.reports) + "\n");
@@ -293,10 +277,7 @@ std::vector<copy_report> run_programs(const corrige_settings& settings,
                                       const std::vector<class_student>& students,
                                       output_buffer& out) {
     const std::string folder = settings.program.front();
-    std::vector<std::string> names;
-    for (std::string& name : platform::names_in_folder(folder))
-        if (!name.starts_with('.')) names.push_back(std::move(name));
-    std::sort(names.begin(), names.end());
+    std::vector<std::string> names = names_handed_in(folder);
     // A source beside the program built from it is that program, run once.
     const std::vector<std::string> all = names;
     std::erase_if(names, [&](const std::string& name) {

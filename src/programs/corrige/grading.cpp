@@ -200,7 +200,6 @@ student_grade grade_of(const grading_scale& scale, const std::vector<const copy_
     };
     points possible = 0;
     std::vector<points> earned_of_run;
-    std::vector<bool> forgiven_run;
     for (const copy_report* r : runs) {
         const points p = worth(*r);
         possible += p;
@@ -213,7 +212,6 @@ student_grade grade_of(const grading_scale& scale, const std::vector<const copy_
         const points forgiven = all_priced ? share_right(*r, p) : 0;
         const bool correct = r->is == copy_report::verdict::correct;
         earned_of_run.push_back(correct ? p : forgiven);
-        forgiven_run.push_back(!correct && forgiven > 0);
     }
     // A program that writes nothing is right on the empty file alone: that
     // input's points go with a program that writes something elsewhere.
@@ -224,12 +222,10 @@ student_grade grade_of(const grading_scale& scale, const std::vector<const copy_
     points earned = 0;
     std::vector<mistake> priced;
     for (std::size_t i = 0; i < runs.size(); ++i) {
-        if (!writes && is_empty_file(runs[i])) {
-            earned_of_run[i] = 0;
-            forgiven_run[i] = false;
-        }
+        if (!writes && is_empty_file(runs[i])) earned_of_run[i] = 0;
         earned += earned_of_run[i];
-        if (!forgiven_run[i]) continue;
+        // A wrong run that earns is forgiven, and loses the price of its mistakes.
+        if (runs[i]->is == copy_report::verdict::correct || earned_of_run[i] == 0) continue;
         for (const mistake m : runs[i]->mistakes)
             if (std::find(priced.begin(), priced.end(), m) == priced.end()) priced.push_back(m);
     }

@@ -134,28 +134,22 @@ std::string grades_file(const std::vector<graded_student>& students, const gradi
     const char separator = french ? ';' : ',';
     const char decimal_mark = french ? ',' : '.';
     std::string file = french ? "\xEF\xBB\xBF" : "";
-    const auto row = [&](std::initializer_list<std::string_view> fields) {
+    // With --similar, a last column: the students whose source is alike.
+    const auto row = [&](std::initializer_list<std::string_view> fields, std::string_view alike) {
         bool first = true;
         for (const std::string_view f : fields) {
             if (!first) file += separator;
             first = false;
             file += csv_field(f, separator);
         }
+        if (similar) file += separator + csv_field(alike, separator);
         file += "\r\n";
     };
-    const std::string heading =
-        fill(tr("Grade out of {0}"), {points_text(scale.out_of, decimal_mark)});
-    if (similar)
-        row({tr("Name"), tr("Identifier"), heading, tr("Feedback"), tr("Similar to")});
-    else
-        row({tr("Name"), tr("Identifier"), heading, tr("Feedback")});
-    for (const graded_student& s : students) {
-        if (similar)
-            row({s.name, s.identifier, grade_text(s.grade, decimal_mark), s.feedback,
-                 s.similar_to});
-        else
-            row({s.name, s.identifier, grade_text(s.grade, decimal_mark), s.feedback});
-    }
+    row({tr("Name"), tr("Identifier"),
+         fill(tr("Grade out of {0}"), {points_text(scale.out_of, decimal_mark)}), tr("Feedback")},
+        tr("Similar to"));
+    for (const graded_student& s : students)
+        row({s.name, s.identifier, grade_text(s.grade, decimal_mark), s.feedback}, s.similar_to);
     return file;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "checking.hpp"
 #include "class_check.hpp"
 #include "csv.hpp"
 #include "files.hpp"
@@ -22,10 +23,16 @@ constexpr std::size_t source_max = std::size_t{1} << 20;
 // more than two) is the loop that everyone writes, and counts for nothing.
 constexpr double common_share = 0.4;
 
-std::optional<source_language> language_by_name(const std::string& path) {
-    if (path.ends_with(".c")) return source_language::c;
-    if (path.ends_with(".py")) return source_language::python;
-    return std::nullopt;
+// The sources of a folder, in the order of their names, with those of each
+// student's folder in it when `with_folders` (programmes/07/decrypteur.c).
+void add_sources_of(const std::string& folder, bool with_folders, std::vector<std::string>& files) {
+    for (const std::string& name : names_handed_in(folder)) {
+        const std::string path = platform::path_in(folder, name);
+        if (source_language_of(name))
+            files.push_back(path);
+        else if (with_folders && platform::is_folder(path) && !platform::is_symbolic_link(path))
+            add_sources_of(path, false, files);
+    }
 }
 
 std::vector<std::string> lines_of(const std::string& text) {
@@ -100,41 +107,19 @@ outcome<similarity_found> find_similar(const corrige_settings& settings,
                                        const std::vector<copy_report>& reports) {
     similarity_found found;
     std::string notes;
-    // The files given, and the sources of each folder given, in order, with
-    // those of each student's folder in it (programmes/07/decrypteur.c).
+    // The files given, and the sources of each folder given, in order.
     std::vector<std::string> files;
-    const auto sources_in = [](const std::string& folder, bool with_folders) {
-        std::vector<std::string> inside;
-        for (std::string& name : platform::names_in_folder(folder)) {
-            if (name.starts_with('.')) continue;
-            const std::string path = platform::path_in(folder, name);
-            if (language_by_name(name) ||
-                (with_folders && platform::is_folder(path) && !platform::is_symbolic_link(path)))
-                inside.push_back(std::move(name));
-        }
-        std::sort(inside.begin(), inside.end());
-        return inside;
-    };
     for (const std::string& path : paths) {
-        if (!platform::is_folder(path)) {
+        if (platform::is_folder(path))
+            add_sources_of(path, true, files);
+        else
             files.push_back(path);
-            continue;
-        }
-        for (const std::string& name : sources_in(path, true)) {
-            const std::string inner = platform::path_in(path, name);
-            if (language_by_name(name)) {
-                files.push_back(inner);
-                continue;
-            }
-            for (const std::string& source : sources_in(inner, false))
-                files.push_back(platform::path_in(inner, source));
-        }
     }
     std::vector<std::vector<source_fingerprint>> prints;
     std::vector<std::vector<source_token>> tokens;
     std::vector<source_language> languages;
     for (const std::string& path : files) {
-        const auto language = language_by_name(path);
+        const auto language = source_language_of(path);
         if (!language) {
             notes += fill(tr("{0}: neither a C source (.c) nor a Python one (.py): not compared"),
                           {shown_name(path)}) +
@@ -171,7 +156,7 @@ outcome<similarity_found> find_similar(const corrige_settings& settings,
     }
     std::vector<std::uint64_t> base;
     if (settings.similar_base) {
-        const auto language = language_by_name(*settings.similar_base);
+        const auto language = source_language_of(*settings.similar_base);
         const read_source r =
             read_one(*settings.similar_base, language.value_or(source_language::c));
         if (!language || !r.lexed) {
